@@ -1,0 +1,17 @@
+#include <CLI/CLI.hpp>
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/Engine.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"fartgame: a ragdoll that farts its way through physics levels"};
+  engine::EngineConfig config;
+  std::string logLevel;
+  engine::AddEngineOptions(app, config, logLevel);
+  CLI11_PARSE(app, argc, argv);
+  engine::ApplyLogLevel(config, logLevel);
+
+  engine::Engine engine(config);
+  engine.report()["app"] = "fartgame";
+  return engine.Run();
+}

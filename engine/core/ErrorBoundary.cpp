@@ -1,0 +1,40 @@
+#include "engine/core/ErrorBoundary.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+namespace {
+
+std::string CurrentExceptionTypeName() {
+  std::type_info* type = abi::__cxa_current_exception_type();
+  if (!type) return "exception";
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type->name());
+}
+
+}  // namespace
+
+void ReportCurrentException(const Object* who, std::string_view what) {
+  std::string message;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "unknown exception";
+  }
+  std::string text = CurrentExceptionTypeName() + ": " + message;
+  std::string stack = "  in " + std::string(what);
+  if (who) stack += " of " + who->DescribeForLog();
+  stack += "\n" + CurrentStackText(2);
+  Log::Exception(text, stack);
+}
+
+}  // namespace engine

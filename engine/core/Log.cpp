@@ -1,0 +1,130 @@
+#include "engine/core/Log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct LogState {
+  std::vector<std::pair<std::uint64_t, Log::Subscriber>> subscribers;
+  std::uint64_t nextId = 1;
+  LogLevel minimumPrinted = LogLevel::Information;
+  bool toStderr = true;
+  std::FILE* file = nullptr;
+  int delivering = 0;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+std::string Demangle(const char* symbolLine) {
+  // backtrace_symbols gives "binary(mangled+0x12) [0xaddr]".
+  std::string line = symbolLine;
+  auto open = line.find('(');
+  auto plus = line.find('+', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return line;
+  std::string mangled = line.substr(open + 1, plus - open - 1);
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
+  if (status != 0 || !name) return line;
+  return std::string(name.get());
+}
+
+}  // namespace
+
+std::string CurrentStackText(int skipFrames) {
+  void* frames[48];
+  int count = backtrace(frames, 48);
+  std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
+  std::string text;
+  for (int i = skipFrames; i < count && symbols; ++i) {
+    text += "  at ";
+    text += Demangle(symbols.get()[i]);
+    text += '\n';
+  }
+  return text;
+}
+
+std::string_view Log::LevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Information: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    case LogLevel::Exception: return "exception";
+  }
+  return "info";
+}
+
+bool Log::ParseLevel(std::string_view text, LogLevel& level) {
+  for (auto candidate : {LogLevel::Information, LogLevel::Warning, LogLevel::Error, LogLevel::Exception}) {
+    auto name = LevelName(candidate);
+    if (text == name || (text.size() == 1 && text[0] == name[0]) || (candidate == LogLevel::Information && text == "information")) {
+      level = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
+  auto& state = State();
+  if (level >= state.minimumPrinted) {
+    std::string line = "[" + std::string(LevelName(level)) + "] " + std::string(text) + "\n";
+    if (!stack.empty()) line += std::string(stack);
+    if (state.toStderr) std::fputs(line.c_str(), stderr);
+    if (state.file) {
+      std::fputs(line.c_str(), state.file);
+      std::fflush(state.file);
+    }
+  }
+  // A subscriber that logs must not recurse without end.
+  if (state.delivering > 4) return;
+  ++state.delivering;
+  std::string textCopy(text), stackCopy(stack);
+  auto subscribers = state.subscribers;
+  for (auto& [id, subscriber] : subscribers) {
+    try {
+      subscriber(textCopy, stackCopy, level);
+    } catch (...) {
+      // A failing subscriber must not take the others down with it.
+    }
+  }
+  --state.delivering;
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Information, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Exception(std::string_view text, std::string_view stack) { Write(LogLevel::Exception, text, stack); }
+
+std::uint64_t Log::Subscribe(Subscriber subscriber) {
+  auto& state = State();
+  auto id = state.nextId++;
+  state.subscribers.emplace_back(id, std::move(subscriber));
+  return id;
+}
+
+void Log::Unsubscribe(std::uint64_t id) {
+  auto& subs = State().subscribers;
+  std::erase_if(subs, [id](auto& entry) { return entry.first == id; });
+}
+
+void Log::SetMinimumPrintedLevel(LogLevel level) { State().minimumPrinted = level; }
+LogLevel Log::MinimumPrintedLevel() { return State().minimumPrinted; }
+void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
+
+void Log::SetFile(const std::string& path) {
+  auto& state = State();
+  if (state.file) std::fclose(state.file);
+  state.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+}
+
+}  // namespace engine

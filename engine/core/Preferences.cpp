@@ -1,0 +1,154 @@
+#include "engine/core/Preferences.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path& FilePath() {
+  static fs::path path;
+  return path;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& file, const std::string& text) {
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  fs::path temp = file;
+  temp += ".tmp" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself must reach the disk before we call the write done.
+  int dir = ::open(file.has_parent_path() ? file.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::map<std::string, Preferences::Value>& Preferences::Store() {
+  static std::map<std::string, Value> store;
+  return store;
+}
+
+const fs::path& Preferences::File() { return FilePath(); }
+
+void Preferences::Open(const fs::path& file) {
+  FilePath() = file;
+  auto& store = Store();
+  store.clear();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    Json json = Json::parse(text.str());
+    for (auto& [key, entry] : json.items()) {
+      if (!entry.is_object() || !entry.contains("t") || !entry.contains("v")) continue;
+      std::string type = entry["t"].get<std::string>();
+      if (type == "i" && entry["v"].is_number_integer()) store[key] = entry["v"].get<long long>();
+      else if (type == "f" && entry["v"].is_number()) store[key] = entry["v"].get<double>();
+      else if (type == "s" && entry["v"].is_string()) store[key] = entry["v"].get<std::string>();
+    }
+  } catch (const std::exception& e) {
+    // Keep the unreadable file for inspection rather than overwrite it on the next save.
+    fs::path aside = file;
+    aside += ".broken";
+    std::error_code ec;
+    fs::copy_file(file, aside, fs::copy_options::overwrite_existing, ec);
+    Log::Error("Preferences file " + file.string() + " is unreadable (" + e.what() + "); kept as " + aside.string() +
+               ", starting empty");
+    store.clear();
+  }
+}
+
+void Preferences::SetInt(const std::string& key, long long value) { Store()[key] = value; }
+void Preferences::SetFloat(const std::string& key, double value) { Store()[key] = value; }
+void Preferences::SetString(const std::string& key, const std::string& value) { Store()[key] = value; }
+
+long long Preferences::GetInt(const std::string& key, long long defaultValue) {
+  auto& store = Store();
+  auto it = store.find(key);
+  if (it == store.end()) return defaultValue;
+  if (auto* v = std::get_if<long long>(&it->second)) return *v;
+  return defaultValue;
+}
+
+double Preferences::GetFloat(const std::string& key, double defaultValue) {
+  auto& store = Store();
+  auto it = store.find(key);
+  if (it == store.end()) return defaultValue;
+  if (auto* v = std::get_if<double>(&it->second)) return *v;
+  return defaultValue;
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
+  auto& store = Store();
+  auto it = store.find(key);
+  if (it == store.end()) return defaultValue;
+  if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+  return defaultValue;
+}
+
+bool Preferences::HasKey(const std::string& key) { return Store().count(key) != 0; }
+void Preferences::DeleteKey(const std::string& key) { Store().erase(key); }
+void Preferences::DeleteAll() { Store().clear(); }
+
+bool Preferences::Save() {
+  if (FilePath().empty()) return true;  // an in-memory store (tests) has nothing to flush
+  Json json = Json::object();
+  for (auto& [key, value] : Store()) {
+    Json entry = Json::object();
+    if (auto* i = std::get_if<long long>(&value)) {
+      entry["t"] = "i";
+      entry["v"] = *i;
+    } else if (auto* f = std::get_if<double>(&value)) {
+      entry["t"] = "f";
+      entry["v"] = *f;
+    } else {
+      entry["t"] = "s";
+      entry["v"] = std::get<std::string>(value);
+    }
+    json[key] = std::move(entry);
+  }
+  if (!WriteFileAtomically(FilePath(), json.dump(1))) {
+    Log::Error("Preferences could not be written to " + FilePath().string() + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

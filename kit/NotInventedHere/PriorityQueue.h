@@ -1,0 +1,193 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// A fixed-capacity binary heap. The element that compares smallest is at the top; an
+/// element equal to its parent stays below it. Without a comparer T needs operator<
+/// (and operator== for Contains): type 0 puts the largest element first, any other type
+/// the smallest. Overfilling and reading an empty queue throw std::runtime_error.
+template <typename T>
+class PriorityQueue {
+  class Order;
+
+ public:
+  /// Returns < 0, 0 or > 0, like a three-way comparison.
+  using Comparer = std::function<int(const T&, const T&)>;
+  class Enumerator;
+  class Iterator;
+
+  /// An empty comparer falls back to type 0.
+  PriorityQueue(int maxSize, Comparer comparer) : order_(std::move(comparer), 0), maxSize_(CheckedSize(maxSize)) {
+    heap_.reserve(maxSize_);
+  }
+  PriorityQueue(int maxSize, int type) : order_(Comparer{}, type), maxSize_(CheckedSize(maxSize)) { heap_.reserve(maxSize_); }
+
+  void Push(T x) {
+    if (heap_.size() >= maxSize_)
+      throw std::runtime_error("PriorityQueue.Push: the queue is full (capacity " + std::to_string(maxSize_) + ")");
+    heap_.push_back(std::move(x));
+    SiftUp(heap_, order_);
+  }
+
+  T Pop() {
+    if (heap_.empty()) throw std::runtime_error("PriorityQueue.Pop: the queue is empty");
+    return PopFrom(heap_, order_);
+  }
+
+  const T& Peek() const {
+    if (heap_.empty()) throw std::runtime_error("PriorityQueue.Peek: the queue is empty");
+    return heap_.front();
+  }
+
+  int Count() const { return static_cast<int>(heap_.size()); }
+
+  /// Scans the whole heap, not only the top.
+  bool Contains(const T& x) const {
+    for (const T& element : heap_)
+      if (element == x) return true;
+    return false;
+  }
+
+  void Clear() { heap_.clear(); }
+
+  /// Yields the elements in priority order from a snapshot. The queue itself is never
+  /// emptied by an enumeration, so one abandoned part way loses nothing.
+  Enumerator GetEnumerator() const { return Enumerator(heap_, order_); }
+
+  /// Every element in priority order; the queue keeps them all.
+  std::vector<T> ToArray() const {
+    std::vector<T> result;
+    result.reserve(heap_.size());
+    for (Enumerator e = GetEnumerator(); e.MoveNext();) result.push_back(e.Current());
+    return result;
+  }
+
+  Iterator begin() const { return Iterator(std::make_shared<Enumerator>(GetEnumerator())); }
+  Iterator end() const { return Iterator(); }
+
+ private:
+  class Order {
+   public:
+    Order(Comparer comparer, int type) : comparer_(std::move(comparer)), type_(type) {}
+
+    int Compare(const T& x, const T& y) const {
+      if (comparer_) return comparer_(x, y);
+      return type_ != 0 ? ThreeWay(x, y) : ThreeWay(y, x);
+    }
+
+   private:
+    static int ThreeWay(const T& x, const T& y) { return x < y ? -1 : (y < x ? 1 : 0); }
+
+    Comparer comparer_;
+    int type_;
+  };
+
+ public:
+  /// Pops a private copy of the heap one element per step.
+  class Enumerator {
+   public:
+    bool MoveNext() {
+      if (heap_.empty()) {
+        current_.reset();
+        return false;
+      }
+      current_.emplace(PopFrom(heap_, order_));
+      return true;
+    }
+
+    /// Throws std::runtime_error before the first MoveNext and after the last.
+    const T& Current() const {
+      if (!current_) throw std::runtime_error("PriorityQueue enumerator: no current element");
+      return *current_;
+    }
+
+   private:
+    friend class PriorityQueue;
+    Enumerator(std::vector<T> heap, Order order) : heap_(std::move(heap)), order_(std::move(order)) {}
+
+    std::vector<T> heap_;
+    Order order_;
+    std::optional<T> current_;
+  };
+
+  /// An input iterator over an Enumerator, for range-for.
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    Iterator() = default;
+    explicit Iterator(std::shared_ptr<Enumerator> enumerator) : enumerator_(std::move(enumerator)) { Advance(); }
+
+    const T& operator*() const { return enumerator_->Current(); }
+    const T* operator->() const { return &enumerator_->Current(); }
+    Iterator& operator++() {
+      Advance();
+      return *this;
+    }
+    void operator++(int) { Advance(); }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.enumerator_ == b.enumerator_; }
+
+   private:
+    void Advance() {
+      if (enumerator_ && !enumerator_->MoveNext()) enumerator_.reset();
+    }
+
+    std::shared_ptr<Enumerator> enumerator_;
+  };
+
+ private:
+  static std::size_t CheckedSize(int maxSize) {
+    if (maxSize < 0) throw std::invalid_argument("PriorityQueue: maxSize " + std::to_string(maxSize) + " is negative");
+    return static_cast<std::size_t>(maxSize);
+  }
+
+  // The new element is the last one in the heap.
+  static void SiftUp(std::vector<T>& heap, const Order& order) {
+    std::size_t i = heap.size() - 1;
+    T x = std::move(heap[i]);
+    while (i > 0) {
+      std::size_t p = (i - 1) / 2;
+      if (order.Compare(heap[p], x) <= 0) break;
+      heap[i] = std::move(heap[p]);
+      i = p;
+    }
+    heap[i] = std::move(x);
+  }
+
+  // The heap is not empty.
+  static T PopFrom(std::vector<T>& heap, const Order& order) {
+    T result = std::move(heap.front());
+    if (heap.size() == 1) {
+      heap.pop_back();
+      return result;
+    }
+    T last = std::move(heap.back());
+    heap.pop_back();
+    std::size_t size = heap.size();
+    std::size_t h = 0, c = 1;
+    while (c < size) {
+      if (c + 1 < size && order.Compare(heap[c + 1], heap[c]) < 0) ++c;
+      if (order.Compare(heap[c], last) >= 0) break;
+      heap[h] = std::move(heap[c]);
+      h = c;
+      c = 2 * c + 1;
+    }
+    heap[h] = std::move(last);
+    return result;
+  }
+
+  std::vector<T> heap_;
+  Order order_;
+  std::size_t maxSize_;
+};
