@@ -30,10 +30,12 @@ void ReportCurrentException(const Object* who, std::string_view what) {
   } catch (...) {
     message = "unknown exception";
   }
-  std::string text = CurrentExceptionTypeName() + ": " + message;
-  std::string stack = "  in " + std::string(what);
-  if (who) stack += " of " + who->DescribeForLog();
-  stack += "\n" + CurrentStackText(2);
+  std::string text = CurrentExceptionTypeName();
+  text.append(": ").append(message);
+  std::string stack("  in ");
+  stack.append(what);
+  if (who) stack.append(" of ").append(who->DescribeForLog());
+  stack.append("\n").append(CurrentStackText(2));
   Log::Exception(text, stack);
 }
 

@@ -77,8 +77,8 @@ bool Log::ParseLevel(std::string_view text, LogLevel& level) {
 void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
   auto& state = State();
   if (level >= state.minimumPrinted) {
-    std::string line = "[" + std::string(LevelName(level)) + "] " + std::string(text) + "\n";
-    if (!stack.empty()) line += std::string(stack);
+    std::string line("[");
+    line.append(LevelName(level)).append("] ").append(text).append("\n").append(stack);
     if (state.toStderr) std::fputs(line.c_str(), stderr);
     if (state.file) {
       std::fputs(line.c_str(), state.file);

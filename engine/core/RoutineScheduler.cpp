@@ -58,9 +58,11 @@ bool RoutineScheduler::Due(const RoutineWait& wait) {
   switch (wait.kind) {
     case RoutineWait::Kind::None: return true;
     case RoutineWait::Kind::Frames: return Time::frameCount() > wait.frame;
-    case RoutineWait::Kind::ScaledSeconds: return Time::frameCount() > wait.frame && Time::time() >= wait.until;
+    // Clocks are sums of frame times; a tolerance keeps 30 frames of 1/60 s equal to 0.5 s.
+    case RoutineWait::Kind::ScaledSeconds:
+      return Time::frameCount() > wait.frame && Time::time() + 1e-9 >= wait.until;
     case RoutineWait::Kind::UnscaledSeconds:
-      return Time::frameCount() > wait.frame && Time::unscaledTime() >= wait.until;
+      return Time::frameCount() > wait.frame && Time::unscaledTime() + 1e-9 >= wait.until;
     case RoutineWait::Kind::Until: return Time::frameCount() > wait.frame && (!wait.condition || wait.condition());
   }
   return true;

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/core/Reflection.h"
+
+using namespace engine;
+
+namespace {
+
+struct Upgrade {
+  int level = 1;
+  float price = 10.5f;
+  REFLECT(level, price)
+};
+
+enum class Mode { Hold = 0, Swipe = 3 };
+
+struct Progress {
+  int levelIndex = 0;
+  float money = 100;
+  double played = 0;
+  bool isStrentghenFart = true;
+  std::string name = "player";
+  Mode mode = Mode::Hold;
+  Vector2 aim{0, 0};
+  Vector3 spawn{1, 2, 3};
+  Color tint{1, 0.5f, 0.25f, 1};
+  std::vector<int> cleared;
+  std::vector<Upgrade> upgrades;
+  Upgrade fartforceLevel;
+  REFLECT(levelIndex, money, played, isStrentghenFart, name, mode, aim, spawn, tint, cleared, upgrades, fartforceLevel)
+};
+
+}  // namespace
+
+TEST(JsonRecordTest, MembersAreWrittenInFieldOrderWithTheirExactNames) {
+  Progress p;
+  std::string text = ToJson(p);
+  EXPECT_EQ(text,
+            R"({"levelIndex":0,"money":100.0,"played":0.0,"isStrentghenFart":true,"name":"player","mode":0,)"
+            R"("aim":{"x":0.0,"y":0.0},"spawn":{"x":1.0,"y":2.0,"z":3.0},"tint":{"r":1.0,"g":0.5,"b":0.25,"a":1.0},)"
+            R"("cleared":[],"upgrades":[],"fartforceLevel":{"level":1,"price":10.5}})");
+}
+
+TEST(JsonRecordTest, EveryValueReadsBackAsWritten) {
+  Progress p;
+  p.levelIndex = 41;
+  p.money = 0.1f;
+  p.played = 1234.5678901234;
+  p.isStrentghenFart = false;
+  p.name = "名前 ü";
+  p.mode = Mode::Swipe;
+  p.aim = {-0.3f, 7.25f};
+  p.spawn = {1e-7f, -3.4e38f, 123456.789f};
+  p.cleared = {1, 2, 3};
+  p.upgrades = {{2, 3.3f}, {5, 0.7f}};
+  p.fartforceLevel = {9, 99.99f};
+  Progress back = FromJson<Progress>(ToJson(p));
+  EXPECT_EQ(back.levelIndex, 41);
+  EXPECT_EQ(back.money, 0.1f);
+  EXPECT_EQ(back.played, p.played);
+  EXPECT_FALSE(back.isStrentghenFart);
+  EXPECT_EQ(back.name, p.name);
+  EXPECT_EQ(back.mode, Mode::Swipe);
+  EXPECT_EQ(back.aim, p.aim);
+  EXPECT_EQ(back.spawn, p.spawn);
+  EXPECT_EQ(back.cleared, p.cleared);
+  ASSERT_EQ(back.upgrades.size(), 2u);
+  EXPECT_EQ(back.upgrades[1].price, 0.7f);
+  EXPECT_EQ(back.fartforceLevel.price, 99.99f);
+}
+
+TEST(JsonRecordTest, FloatsRoundTripExactly) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 20000; ++i) {
+    std::uint32_t b = bits(rng);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    if (!std::isfinite(f)) continue;
+    Upgrade u;
+    u.price = f;
+    Upgrade back = FromJson<Upgrade>(ToJson(u));
+    ASSERT_EQ(std::memcmp(&back.price, &f, sizeof f), 0) << ToJson(u);
+  }
+}
+
+TEST(JsonRecordTest, MissingMembersKeepDefaultsAndUnknownOnesAreIgnored) {
+  Progress back = FromJson<Progress>(R"({"levelIndex": 5, "somethingNew": [1, 2], "fartforceLevel": {"level": 4}})");
+  EXPECT_EQ(back.levelIndex, 5);
+  EXPECT_EQ(back.money, 100);
+  EXPECT_EQ(back.name, "player");
+  EXPECT_EQ(back.fartforceLevel.level, 4);
+  EXPECT_EQ(back.fartforceLevel.price, 10.5f);
+  EXPECT_EQ(FromJson<Progress>("{}").spawn, (Vector3{1, 2, 3}));
+}
+
+TEST(JsonRecordTest, MalformedTextIsAnErrorTheCallerCanCatch) {
+  for (const char* bad : {"", "{", "not json", "[1, 2]", R"({"levelIndex": "five"})", R"({"cleared": 3})"}) {
+    EXPECT_THROW(FromJson<Progress>(bad), JsonFormatError) << bad;
+  }
+}
+
+TEST(JsonRecordTest, NonFiniteFloatsAreStoredAsZeroSoTheRecordStillReads) {
+  Upgrade u;
+  u.price = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(FromJson<Upgrade>(ToJson(u)).price, 0.0f);
+}
