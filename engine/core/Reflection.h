@@ -358,6 +358,23 @@ struct FieldCodec<T> {
   }
 };
 
+/// An optional nested record: null when absent.
+template <Reflected T>
+struct FieldCodec<std::shared_ptr<T>> {
+  static void Write(Json& out, const std::shared_ptr<T>& record) {
+    if (record) WriteValue(out, *record);
+    else out = nullptr;
+  }
+  static void Read(const Json& in, std::shared_ptr<T>& record, ReadContext& ctx) {
+    if (in.is_null()) {
+      record.reset();
+      return;
+    }
+    if (!record) record = std::make_shared<T>();
+    ReadValue(in, *record, ctx);
+  }
+};
+
 /// Handles to objects and components: in a template, a path within the tree
 /// ("Body/Head", "." for the root, "Body/Head:Rigidbody" for a component of
 /// a given type), resolved once the whole tree exists.

@@ -66,4 +66,21 @@ class Resources {
   static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>>& DataCache();
 };
 
+/// A data asset named by resource path in a field, loaded (and shared) on use.
+template <Reflected T>
+struct AssetRef {
+  std::string path;
+  std::shared_ptr<const T> Get() const { return path.empty() ? nullptr : Resources::LoadData<T>(path); }
+  bool empty() const { return path.empty(); }
+};
+template <Reflected T>
+struct FieldCodec<AssetRef<T>> {
+  static void Write(Json& out, const AssetRef<T>& ref) { out = ref.path.empty() ? Json(nullptr) : Json(ref.path); }
+  static void Read(const Json& in, AssetRef<T>& ref, ReadContext& ctx) {
+    if (in.is_null()) ref.path.clear();
+    else if (in.is_string()) ref.path = in.get<std::string>();
+    else ctx.Fail("expected an asset path (string)");
+  }
+};
+
 }  // namespace engine

@@ -107,3 +107,22 @@ TEST(JsonRecordTest, NonFiniteFloatsAreStoredAsZeroSoTheRecordStillReads) {
   u.price = std::numeric_limits<float>::infinity();
   EXPECT_EQ(FromJson<Upgrade>(ToJson(u)).price, 0.0f);
 }
+
+namespace {
+struct WithOptional {
+  int a = 1;
+  std::shared_ptr<Upgrade> extra;
+  REFLECT(a, extra)
+};
+}  // namespace
+
+TEST(JsonRecordTest, AnAbsentOptionalRecordIsNullAndReadsBackAbsent) {
+  WithOptional w;
+  EXPECT_EQ(ToJson(w), R"({"a":1,"extra":null})");
+  EXPECT_EQ(FromJson<WithOptional>(ToJson(w)).extra, nullptr);
+  w.extra = std::make_shared<Upgrade>(Upgrade{3, 1.5f});
+  auto back = FromJson<WithOptional>(ToJson(w));
+  ASSERT_NE(back.extra, nullptr);
+  EXPECT_EQ(back.extra->level, 3);
+  EXPECT_EQ(FromJson<WithOptional>(R"({"a": 2})").extra, nullptr);
+}
