@@ -1,0 +1,22 @@
+#include "game/framework/ClearFlagsSetter.h"
+
+#include <stdexcept>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/PlayerOutOfFieldDetector.h"
+
+REGISTER_COMPONENT(ClearFlagsSetter)
+REGISTER_COMPONENT(PlayerOutOfFieldDetector)
+
+void ClearFlagsSetter::OnEnable() {
+  std::vector<GameClearFlag*> flags;
+  if (goalFlagsParent) flags = goalFlagsParent->gameObject().GetComponentsInChildren<GameClearFlag>();
+  if (flags.empty()) throw std::runtime_error("GoalFlags not found");
+  if (GameManager* gm = GameManager::instance()) gm->SetGoalFlags(flags);
+}
+
+void PlayerOutOfFieldDetector::OnTriggerExit(engine::Collider& other) {
+  if (other.gameObject().CompareTag("Player")) isOut = true;
+}

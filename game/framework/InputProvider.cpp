@@ -1,0 +1,70 @@
+#include "game/framework/InputProvider.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/LevelManager.h"
+#include "game/framework/UIHandler.h"
+
+using engine::Log;
+
+REGISTER_COMPONENT(InputProvider)
+
+engine::Vector3 InputProvider::WorldPointerPosition() {
+  engine::Camera* camera = engine::Camera::main();
+  engine::Vector2 pointer = engine::Input::mousePosition();
+  if (!camera) return {pointer.x, pointer.y, 0};
+  float z = camera->transform().position().z;
+  return camera->ScreenToWorldPoint({pointer.x, pointer.y, -z});
+}
+
+bool InputProvider::PressIsOnAButton() const {
+  GameManager* gm = GameManager::instance();
+  UIHandler* ui = gm ? gm->uiHandler() : nullptr;
+  if (!ui || !ui->uiRaycaster || !ui->uiEventSystem) return false;
+  engine::PointerEventData data(ui->uiEventSystem.Get());
+  data.position = engine::Input::mousePosition();
+  std::vector<engine::RaycastResult> results;
+  ui->uiRaycaster->Raycast(data, results);
+  for (auto& hit : results) {
+    if (hit.gameObject && hit.gameObject->GetComponent<engine::Button>()) {
+      Log::Info("Button clicked: " + hit.gameObject->name());
+      return true;
+    }
+  }
+  return false;
+}
+
+void InputProvider::ManualUpdate() {
+  GameManager* gm = GameManager::instance();
+  if (!gm) return;
+  auto state = gm->gameState();
+  if (state != GameManager::GameState::Pause && state != GameManager::GameState::Playing) return;
+  if (inputType_ == InputType::Pausing) {
+    if (!engine::Input::GetMouseButtonDown(0)) return;
+    if (PressIsOnAButton()) return;
+    Log::Info("InputProviderWaitPausing");
+    inputType_ = InputType::MouseDown;
+    return;
+  }
+  if (inputType_ == InputType::MouseUp) inputType_ = InputType::NoInput;
+  if (engine::Input::GetMouseButton(0)) {
+    worldInputPosition_ = WorldPointerPosition();
+    inputType_ = InputType::MouseHold;
+  }
+  if (engine::Input::GetMouseButtonDown(0)) {
+    worldInputPosition_ = WorldPointerPosition();
+    inputType_ = InputType::MouseDown;
+  }
+  if (engine::Input::GetMouseButtonUp(0)) inputType_ = InputType::MouseUp;
+}
+
+void InputProvider::ResetAll() {
+  GameManager* gm = GameManager::instance();
+  bool strengthen = gm && gm->LevelManager() && gm->LevelManager()->isStrentghenFart();
+  inputType_ = strengthen ? InputType::Pausing : InputType::NoInput;
+}

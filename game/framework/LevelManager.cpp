@@ -1,0 +1,313 @@
+#include "game/framework/LevelManager.h"
+
+#include <fmt/format.h>
+
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/LevelPrefab.h"
+#include "game/framework/StageColliderSetter.h"
+#include "game/player/PlayerControlBase.h"
+#include "kit/system/SystemService.h"
+
+using engine::Log;
+
+REGISTER_COMPONENT(LevelManager)
+
+int LevelManager::normalizedLevelIndex() const {
+  int count = static_cast<int>(levelsName_.size());
+  if (count == 0) return 0;
+  int index = currentLevelData % count;
+  return index < 0 ? index + count : index;
+}
+
+std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(const std::string& failed) {
+  // Loading every table first surfaces broken ones in the log, as the store would.
+  engine::Resources::LoadAllData<LevelTable>("LevelTables");
+  auto fallback = engine::Resources::LoadData<LevelTable>(kFallbackTable);
+  if (fallback) levelsName_ = fallback->levelsName;
+  Log::Error(fmt::format("Failed to load level table : {} , so load {} instead.", failed, kFallbackTable));
+  return fallback;
+}
+
+void LevelManager::Init(GameManager* gameManager) {
+  gameManager_ = engine::Ref<GameManager>(gameManager);
+  std::string tablePath = "LevelTables/" + gameManager->AbTests().LevelTable;
+  auto table = engine::Resources::LoadData<LevelTable>(tablePath);
+  if (!table) {
+    table = LoadErrorFallback(tablePath);
+  } else {
+    levelsName_ = table->levelsName;
+  }
+  if (table) table_ = *table;
+  if (levelsName_.empty()) {
+    Log::Error("the level table lists no levels; keeping \"Level0\"");
+    levelsName_ = {"Level0"};
+  }
+
+  float divisor = table_.fixedTimeStepDivisor > 0 ? table_.fixedTimeStepDivisor : 120.0f;
+  engine::Time::SetFixedDeltaTime(1.0f / divisor);
+  fixedTimeStepDivisor_ = static_cast<int>(divisor);
+
+  if (resetButton) {
+    engine::Ref<LevelManager> self(this);
+    resetButton->onClick.AddListener([self] {
+      if (LevelManager* m = self.Get(); m && !m->levelMoveRequest_) m->SetLoadLevelFlag(0, 0, true);
+    });
+  }
+
+  std::string controlPath = table_._playerControl.empty() ? kDefaultControl : table_._playerControl.path;
+  auto control = engine::Instantiate(scene(), controlPath, &gameObject());
+  if (control.root) playerControl_ = engine::Ref<PlayerControlBase>(control.root->GetComponentInChildren<PlayerControlBase>(true));
+  if (!playerControl_ && table_._playerControl.empty()) Log::Error("PlayerControl is not assigned!");
+
+  parameterAsset_ = table_.PlayerParameterScriptable();
+  if (!parameterAsset_) parameterAsset_ = engine::Resources::LoadData<::PlayerParameterScriptable>(kDefaultParameters);
+
+  isGoalGame = table_.isGoalGame;
+  isSeamLess = table_.isSeamless;
+  isStrentghenFart_ = table_.isStrengthenFart;
+  addLevelHeight_ = table_.addLevelHeight;
+  controlType_ = table_.controlType;
+
+  if (!table_.outGameStates.empty()) {
+    gameManager->OutGameStates = table_.outGameStates;
+  } else if (isStrentghenFart_) {
+    Log::Error("OutGameStates is not assigned!");
+  }
+
+  int prefsLevel = static_cast<int>(engine::Preferences::GetInt(levelCountKey, 0));
+  currentLevelData = gameManager->SaveData().levelIndex;
+  if (currentLevelData < prefsLevel) {
+    currentLevelData = prefsLevel;
+    gameManager->SaveLevelData(currentLevelData);
+    Log::Warning("currentLevelData And prefsLevelData is different");
+  } else {
+    Log::Warning(fmt::format("currentLevelData{}", currentLevelData));
+  }
+
+  if (LevelPrefab* existing = scene().FindObjectOfType<LevelPrefab>()) {
+    currentLevel_ = engine::Ref<LevelPrefab>(existing);
+    existing->Init(addLevelHeight_);
+    LevelStart();
+  } else {
+    SetLoadLevelFlag(0, 0, true);
+  }
+}
+
+void LevelManager::SetLoadLevelFlag(int levelMoveRequest, float delayTime, bool isReload) {
+  levelMoveRequest_ = levelMoveRequest;
+  delayTime_ = delayTime;
+  isReload_ = isReload;
+}
+
+void LevelManager::ManualUpdate() {
+  if (!isCoLevelLoadRunning_) {
+    isCoLevelLoadRunning_ = true;
+    StartRoutine(isSeamLess ? CoSeamlessLevel() : CoPlainLevel());
+  }
+  if (engine::Input::GetKeyDown(engine::KeyCode::RightArrow)) {
+    levelMoveRequest_ = 1;
+  } else if (engine::Input::GetKeyDown(engine::KeyCode::LeftArrow) && currentLevelData > 0) {
+    levelMoveRequest_ = -1;
+  }
+  if (GameManager* gm = gameManager_.Get(); gm && gm->SystemService()) {
+    engine::Ref<LevelManager> self(this);
+    gm->SystemService()->OnPrevLevelButton = [self] {
+      if (LevelManager* m = self.Get(); m && m->currentLevelData > 0) m->levelMoveRequest_ = -1;
+    };
+    gm->SystemService()->OnNextLevelButton = [self] {
+      if (LevelManager* m = self.Get()) m->levelMoveRequest_ = 1;
+    };
+  }
+  if (LevelPrefab* level = currentLevel_.Get()) level->ManualUpdate();
+  if (PlayerControlBase* control = playerControl_.Get()) control->ManualUpdate();
+}
+
+void LevelManager::ManualFixedUpdate() {
+  if (PlayerControlBase* control = playerControl_.Get()) control->ManualFixedUpdate();
+}
+
+void LevelManager::LevelStart() {
+  levelMoveRequest_.reset();
+  delayTime_ = 0;
+  isCoLevelLoadRunning_ = false;
+  isLoadingLevel_ = false;
+  if (GameManager* gm = gameManager_.Get(); gm && gm->SystemService()) gm->SystemService()->OnLevelStart(true);
+  Log::Warning("LevelStarted");
+}
+
+engine::Routine LevelManager::TransitionHead() {
+  while (!levelMoveRequest_) co_await engine::NextFrame();
+  co_await engine::WaitSeconds(delayTime_);
+  isLoadingLevel_ = true;
+  int request = levelMoveRequest_.value_or(0);
+  currentLevelData += request;
+  GameManager* gm = gameManager_.Get();
+  if (gm) gm->SaveLevelData(currentLevelData);
+  auto* kit = gm ? gm->SystemService() : nullptr;
+  if (kit) {
+    if (request == 1) {
+      kit->OnLevelEnd(true);
+    } else if (request == 0 && !isReload_) {
+      kit->OnLevelFail(true);
+    }
+    co_await kit->CoTryShowInterstitial(GameManager::InterstitialInterval(), "");
+  }
+}
+
+void LevelManager::DestroyLevel(engine::Ref<LevelPrefab>& level) {
+  if (LevelPrefab* l = level.Get()) scene().DestroyImmediate(l->gameObject());
+  level.Reset();
+}
+
+LevelPrefab* LevelManager::CreateLevel(int index) {
+  Log::Info(fmt::format("goToNextLevel{}levels{}", index, levelsName_.size()));
+  if (index < 0 || index >= static_cast<int>(levelsName_.size())) index = 0;
+  auto tmpl = engine::Resources::LoadTemplate("Levels/" + levelsName_[static_cast<std::size_t>(index)]);
+  if (!tmpl) {
+    LoadErrorFallback(levelsName_[static_cast<std::size_t>(index)]);
+    if (index >= static_cast<int>(levelsName_.size())) index = 0;
+    if (!levelsName_.empty()) tmpl = engine::Resources::LoadTemplate("Levels/" + levelsName_[static_cast<std::size_t>(index)]);
+  }
+  if (!tmpl) {
+    Log::Error(fmt::format("Failed to create the level {}", index));
+    return nullptr;
+  }
+  auto result = engine::Instantiate(scene(), *tmpl);
+  if (!result.root) {
+    Log::Error(fmt::format("Failed to create the level {}", tmpl->path()));
+    return nullptr;
+  }
+  LevelPrefab* level = result.root->GetComponent<LevelPrefab>();
+  if (!level) Log::Error(fmt::format("{} has no LevelPrefab at its root", tmpl->path()));
+  return level;
+}
+
+engine::Routine LevelManager::CoPlainLevel() {
+  co_await TransitionHead();
+  DestroyLevel(currentLevel_);
+  currentLevel_ = engine::Ref<LevelPrefab>(CreateLevel(normalizedLevelIndex()));
+  if (LevelPrefab* level = currentLevel_.Get()) level->Init(addLevelHeight_);
+  co_await engine::NextFrame();
+  LevelStart();
+}
+
+void LevelManager::PlaceNextLevel() {
+  LevelPrefab* current = currentLevel_.Get();
+  LevelPrefab* next = nextLevel_.Get();
+  if (!current || !next) return;
+  for (LevelPrefab* level : {current, next}) {
+    if (!level->StageSetter()) {
+      level->SetMissingReference();
+      Log::Error("StageSetter is null");
+    }
+  }
+  if (!current->StageSetter() || !next->StageSetter()) return;
+  float a = current->StageSetter()->groundBottomY();
+  float b = next->StageSetter()->roofTopY();
+  float c;
+  if (isGoalGame) {
+    if (!current->GoalTransform()) current->SetMissingReference();
+    c = current->GoalTransform() ? current->GoalTransform()->position().x : 0.0f;
+  } else {
+    engine::Transform& ground = current->StageSetter()->Ground();
+    c = ground.position().x + ground.localScale().x / 2.0f;
+  }
+  if (!next->playerRespawnTransform()) {
+    next->SetMissingReference();
+    Log::Error("PlayerRespawnTransform is null");
+  }
+  float d = next->StageSetter()->Ground().position().x;
+  float e = next->playerRespawnTransform() ? next->playerRespawnTransform()->position().x : d;
+  engine::Vector3 root = next->transform().position();
+  float f = root.y;
+  engine::Vector3 adjust = nextAdjustSpawnPosition;
+  next->transform().SetPosition({c + (d - e) + adjust.x, a - (b - f) + adjust.y, root.z + adjust.z});
+  next->Wait();
+  Log::Warning("SetNextLevel");
+}
+
+engine::Routine LevelManager::CoSeamlessLevel() {
+  co_await TransitionHead();
+  int r = levelMoveRequest_.value_or(0);
+  int count = static_cast<int>(levelsName_.size());
+  if (r == 0) {
+    engine::Vector3 remembered{0.0f};
+    if (LevelPrefab* current = currentLevel_.Get()) {
+      remembered = current->transform().position();
+      DestroyLevel(currentLevel_);
+      Log::Warning("currentLevel is destroyed");
+    } else {
+      Log::Warning("currentLevel is null");
+    }
+    currentLevel_ = engine::Ref<LevelPrefab>(CreateLevel(normalizedLevelIndex()));
+    if (remembered != engine::Vector3(0.0f) && currentLevel_) {
+      currentLevel_->transform().SetPosition(remembered);
+      Log::Warning("SetCurrentlevelPosition");
+    }
+    if (!nextLevel_) {
+      nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel((currentLevelData + 1) % count));
+      PlaceNextLevel();
+    }
+  } else if (r < 0) {
+    DestroyLevel(currentLevel_);
+    DestroyLevel(beforeLevel_);
+    DestroyLevel(nextLevel_);
+    Log::Warning("currentLevel is destroyed");
+    currentLevel_ = engine::Ref<LevelPrefab>(CreateLevel(normalizedLevelIndex()));
+    Log::Warning("beforeLevel is null");
+    int following = normalizedLevelIndex() + 1;
+    nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel(following >= count ? 0 : following));
+    PlaceNextLevel();
+  } else {
+    DestroyLevel(beforeLevel_);
+    beforeLevel_ = currentLevel_;
+    if (LevelPrefab* before = beforeLevel_.Get()) {
+      before->StopBehaviors();
+      if (auto* cam = before->camera()) cam->Follow = engine::Ref<engine::Transform>(before->GoalTransform());
+    }
+    currentLevel_ = nextLevel_;
+    nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel((currentLevelData + 1) % count));
+    PlaceNextLevel();
+  }
+
+  if (r >= 1 && currentLevel_) {
+    LevelPrefab* before = beforeLevel_.Get();
+    LevelPrefab* current = currentLevel_.Get();
+    if (before && !before->camera()) {
+      before->SetMissingReference();
+      Log::Error("Camera is null");
+    }
+    if (!current->camera()) {
+      current->SetMissingReference();
+      Log::Error("Camera is null");
+    }
+    if (before && before->camera()) before->camera()->gameObject().SetActive(false);
+    if (auto* cam = current->camera()) {
+      cam->gameObject().SetActive(true);
+      cam->Follow = engine::Ref<engine::Transform>(current->playerRespawnTransform());
+    }
+    float elapsed = 0;
+    GameManager* gm = gameManager_.Get();
+    while (gm && gm->cameraBrain() && elapsed < gm->cameraBrain()->defaultBlendTime) {
+      elapsed += engine::Time::deltaTime();
+      co_await engine::NextFrame();
+    }
+  }
+  if (LevelPrefab* current = currentLevel_.Get()) {
+    current->gameObject().SetActive(true);
+    current->Init(addLevelHeight_);
+  }
+  co_await engine::NextFrame();
+  if (PlayerControlBase* control = playerControl_.Get()) control->Reset();
+  LevelStart();
+  Log::Info(fmt::format("SetNextLevel{}", currentLevelData));
+}

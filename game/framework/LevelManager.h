@@ -1,0 +1,84 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Routine.h"
+#include "game/framework/LevelTable.h"
+#include "game/player/ControlType.h"
+
+namespace engine {
+class Button;
+}
+class GameManager;
+class LevelPrefab;
+class PlayerControlBase;
+
+/// Loads the level table, keeps the level index, creates and places levels and
+/// runs the transition from one level to the next.
+class LevelManager : public engine::Behaviour {
+ public:
+  engine::Ref<engine::Button> resetButton;
+  engine::Vector3 nextAdjustSpawnPosition{0, 0, 0};
+  REFLECT(resetButton, nextAdjustSpawnPosition)
+
+  static constexpr const char* levelCountKey = "LevelCount";
+  static constexpr const char* kFallbackTable = "LevelTables/25";
+  static constexpr const char* kDefaultControl = "PlayerControls/PlayerControl19a";
+  static constexpr const char* kDefaultParameters = "PlayerParameters/22";
+
+  void Init(GameManager* gameManager);
+  void ManualUpdate();
+  void ManualFixedUpdate();
+  void SetLoadLevelFlag(int levelMoveRequest, float delayTime, bool isReload);
+
+  bool isLoadingLevel() const { return isLoadingLevel_; }
+  bool isStrentghenFart() const { return isStrentghenFart_; }
+  float AddLevelHeight() const { return addLevelHeight_; }
+  ControlType controlType() const { return controlType_; }
+  int fixedTimeStepDivisor() const { return fixedTimeStepDivisor_; }
+  int pureLevelIndex() const { return currentLevelData; }
+  int normalizedLevelIndex() const;
+  LevelPrefab* currentLevel() const { return currentLevel_.Get(); }
+  LevelPrefab* beforeLevel() const { return beforeLevel_.Get(); }
+  LevelPrefab* nextLevel() const { return nextLevel_.Get(); }
+  PlayerControlBase* PlayerControl() const { return playerControl_.Get(); }
+  std::shared_ptr<const ::PlayerParameterScriptable> PlayerParameterScriptable() const { return parameterAsset_; }
+  const std::vector<std::string>& levelsName() const { return levelsName_; }
+  const std::optional<int>& levelMoveRequest() const { return levelMoveRequest_; }
+  /// The table in use (the fallback's after a load error).
+  const LevelTable& table() const { return table_; }
+
+  bool isGoalGame = false;
+  bool isSeamLess = false;
+  int currentLevelData = 0;
+
+ private:
+  std::shared_ptr<const LevelTable> LoadErrorFallback(const std::string& failed);
+  LevelPrefab* CreateLevel(int index);
+  void PlaceNextLevel();
+  void LevelStart();
+  engine::Routine TransitionHead();
+  engine::Routine CoPlainLevel();
+  engine::Routine CoSeamlessLevel();
+  void DestroyLevel(engine::Ref<LevelPrefab>& level);
+
+  engine::Ref<GameManager> gameManager_;
+  std::vector<std::string> levelsName_{"Level0"};
+  LevelTable table_;
+  std::shared_ptr<const ::PlayerParameterScriptable> parameterAsset_;
+  engine::Ref<PlayerControlBase> playerControl_;
+  engine::Ref<LevelPrefab> beforeLevel_, currentLevel_, nextLevel_;
+  std::optional<int> levelMoveRequest_;
+  float delayTime_ = 0;
+  bool isCoLevelLoadRunning_ = false;
+  bool isReload_ = false;
+  bool isLoadingLevel_ = false;
+  bool isStrentghenFart_ = false;
+  float addLevelHeight_ = 0;
+  ControlType controlType_ = ControlType::None;
+  int fixedTimeStepDivisor_ = 120;
+};

@@ -1,0 +1,171 @@
+#include "game/framework/LevelPrefab.h"
+
+#include <fmt/format.h>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/content/BallGoal.h"
+#include "game/content/GameClearFlagsParent.h"
+#include "game/content/GameOverFlagsParent.h"
+#include "game/content/Gimics.h"
+#include "game/framework/CameraController.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/LevelManager.h"
+#include "game/framework/StageColliderSetter.h"
+#include "game/player/PlayerMain.h"
+#include "game/player/PlayerParametersController.h"
+
+using engine::Log;
+
+REGISTER_COMPONENT(LevelPrefab)
+
+namespace {
+GameManager::GameState CurrentGameState() {
+  GameManager* gm = GameManager::instance();
+  return gm ? gm->gameState() : GameManager::GameState::ChangeLevel;
+}
+bool PlayingOrGameOver() {
+  auto s = CurrentGameState();
+  return s == GameManager::GameState::Playing || s == GameManager::GameState::GameOver;
+}
+template <class T>
+void Activate(const engine::Ref<T>& ref) {
+  if (T* t = ref.Get()) t->gameObject().SetActive(true);
+}
+template <class T>
+void Deactivate(const engine::Ref<T>& ref) {
+  if (T* t = ref.Get()) t->gameObject().SetActive(false);
+}
+}  // namespace
+
+bool LevelPrefab::PlayerActive() const {
+  ::PlayerMain* player = playerMain.Get();
+  return player && player->gameObject().activeInHierarchy();
+}
+
+void LevelPrefab::Init(float addHeight) {
+  GameManager* gm = GameManager::instance();
+  if (addHeight > 0 && stageSetter) {
+    stageSetter->SetScales(addHeight);
+    stageSetter->SetPositions();
+  }
+  Activate(_camera);
+  Activate(gameClearFlagsParent);
+  Activate(gameoverFlagsParent);
+  Activate(GimicsParent);
+  playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  Activate(playerMain);
+  for (ReflectorLike* reflector : GetComponentsInChildren<ReflectorLike>(true)) objectReflectors_.emplace_back(reflector);
+  bool seamless = gm && gm->LevelManager() && gm->LevelManager()->isSeamLess;
+  if (auto* respawn = _playerRespawnTransform.Get()) respawn->gameObject().SetActive(seamless);
+  if (gameClearFlagsParent) gameClearFlagsParent->Init();
+  if (gameoverFlagsParent) gameoverFlagsParent->Init();
+  if (GimicsParent) GimicsParent->Init();
+  ChooseGoal();
+
+  std::vector<GameClearFlag*> goals;
+  if (gameClearFlagsParent) goals = gameClearFlagsParent->GetComponentsInChildren<GameClearFlag>();
+  if (goals.empty()) {
+    Log::Error("GoalFlags not found");
+  } else {
+    Log::Warning(fmt::format("GoalFlags found{}", goals.size()));
+  }
+  std::vector<GameOverFlag*> failures;
+  if (gameoverFlagsParent) failures = gameoverFlagsParent->GetComponentsInChildren<GameOverFlag>();
+  if (gm) {
+    gm->SetGoalFlags(goals);
+    gm->SetGameOverFlags(failures);
+    if (auto* controller = gm->PlayerParametersController()) controller->target = playerMain;
+    gm->playerMain = playerMain;
+    if (auto* controller = gm->PlayerParametersController()) controller->SetPlayerParameters();
+  }
+  if (::PlayerMain* player = playerMain.Get()) {
+    engine::Vector3 respawn = _playerRespawnTransform ? _playerRespawnTransform->position() : transform().position();
+    player->Init(respawn);
+  }
+  Log::Info("LevelPrefab Init");
+  if (!_camera) _camera = engine::Ref<engine::VirtualCamera>(GetComponentInChildren<engine::VirtualCamera>(true));
+  if (gm && gm->cameraController()) gm->cameraController()->SetCamera(_camera.Get(), playerMain.Get());
+  StartRoutine(CoRegisterWorld());
+  Log::Warning(fmt::format("InitLevelPrefab{}", currentGravity));
+  engine::Physics::SetGravity({0, -currentGravity, 0});
+  levelState_ = LevelState::Play;
+}
+
+engine::Routine LevelPrefab::CoRegisterWorld() {
+  co_await engine::NextFrame();
+  GameManager* gm = GameManager::instance();
+  if (!gm) co_return;
+  gm->SetWorldRigidbodiesAndParticles(scene().FindObjectsOfType<engine::Rigidbody>(),
+                                      scene().FindObjectsOfType<engine::ParticleSystem>());
+}
+
+void LevelPrefab::ChooseGoal() {
+  // Toilet goals arrive with the level-content components; until a level has
+  // one, the goal objects under the clear container are the goals as placed.
+}
+
+void LevelPrefab::Wait() {
+  Deactivate(_camera);
+  Deactivate(gameClearFlagsParent);
+  Deactivate(gameoverFlagsParent);
+  Deactivate(GimicsParent);
+  playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  Deactivate(playerMain);
+  levelState_ = LevelState::Wait;
+}
+
+void LevelPrefab::StopBehaviors() { levelState_ = LevelState::Stop; }
+
+void LevelPrefab::SetMissingReference() {
+  if (!goalTransform) {
+    if (BallGoal* ball = GetComponentInChildren<BallGoal>(true)) {
+      goalTransform = engine::Ref<engine::Transform>(ball->transform());
+    }
+  }
+  if (!_playerRespawnTransform) {
+    for (engine::Transform* t : GetComponentsInChildren<engine::Transform>(true)) {
+      if (t->gameObject().CompareTag("Respawn")) {
+        _playerRespawnTransform = engine::Ref<engine::Transform>(t);
+        break;
+      }
+    }
+  }
+  if (!stageSetter) stageSetter = engine::Ref<StageColliderSetter>(GetComponentInChildren<StageColliderSetter>(true));
+  if (!_camera) _camera = engine::Ref<engine::VirtualCamera>(GetComponentInChildren<engine::VirtualCamera>(true));
+  if (!playerMain) playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+}
+
+void LevelPrefab::ManualUpdate() {
+  if (!PlayingOrGameOver() || levelState_ != LevelState::Play || !PlayerActive()) return;
+  playerMain->ManualUpdate();
+  if (playerMain->playerState() == ::PlayerMain::PlayerState::Dead && stageSetter) stageSetter->UnSetColliders();
+  if (gameClearFlagsParent) gameClearFlagsParent->ManualUpdate();
+  if (gameoverFlagsParent) gameoverFlagsParent->ManualUpdate();
+  if (GimicsParent) GimicsParent->ManualUpdate();
+}
+
+void LevelPrefab::ManualFixedUpdate() {
+  if (levelState_ != LevelState::Play || !PlayerActive()) return;
+  playerMain->ManualFixedUpdate();
+  if (!PlayingOrGameOver()) return;
+  for (auto& reflector : objectReflectors_) {
+    if (auto* r = reflector.Get()) r->ManualFixedUpdate();
+  }
+  if (gameClearFlagsParent) gameClearFlagsParent->ManualFixedUpdate();
+  if (gameoverFlagsParent) gameoverFlagsParent->ManualFixedUpdate();
+  if (GimicsParent) GimicsParent->ManualFixedUpdate();
+}
+
+void LevelPrefab::ManualLateUpdate() {
+  if (CurrentGameState() != GameManager::GameState::Playing || levelState_ != LevelState::Play || !PlayerActive() ||
+      objectReflectors_.empty()) {
+    return;
+  }
+  for (auto& reflector : objectReflectors_) {
+    if (auto* r = reflector.Get()) r->ManualLateUpdate();
+  }
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "game/framework/OutGameStates.h"
+#include "game/player/ControlType.h"
+#include "game/player/PlayerParameter.h"
+
+/// One version of the game: its levels in play order and the switches that shape it.
+struct LevelTable {
+  std::vector<std::string> levelsName;
+  std::string fileName;
+  engine::AssetRef<::PlayerParameterScriptable> playerParameterScriptable;
+  engine::TemplateRef _playerControl;
+  float addLevelHeight = 0;
+  float fixedTimeStepDivisor = 120;
+  bool isGoalGame = false;
+  bool isSeamless = false;
+  bool isStrengthenFart = false;
+  engine::AssetRef<OutGameStates> outGameStates;
+  ControlType controlType = ControlType::None;
+  REFLECT(levelsName, fileName, playerParameterScriptable, _playerControl, addLevelHeight, fixedTimeStepDivisor,
+          isGoalGame, isSeamless, isStrengthenFart, outGameStates, controlType)
+
+  const std::vector<std::string>& LevelsName() const { return levelsName; }
+  std::shared_ptr<const ::PlayerParameterScriptable> PlayerParameterScriptable() const {
+    return playerParameterScriptable.Get();
+  }
+  const engine::TemplateRef& PlayerControl() const { return _playerControl; }
+  float AddLevelHeight() const { return addLevelHeight; }
+  float FixedTimeStepDivisor() const { return fixedTimeStepDivisor; }
+
+  /// Authoring tool: fills the list from the level templates under "Levels/" + fileName.
+  void GetLevelsName();
+};

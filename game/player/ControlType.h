@@ -1,0 +1,4 @@
+#pragma once
+
+/// Which gesture the control guide shows.
+enum class ControlType { None = 0, HoldAndMove = 1, TapAndHold = 2, Tap = 3, Swipe = 4 };
