@@ -1,0 +1,98 @@
+#include "game/content/Coins.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/LevelManager.h"
+#include "game/framework/LevelPrefab.h"
+#include "game/framework/UIHandler.h"
+#include "game/player/DieBehavior.h"
+#include "game/player/PlayerMain.h"
+
+REGISTER_COMPONENT(CoinGenerator)
+REGISTER_COMPONENT(CoinCollisionDetector)
+
+namespace {
+int CurrentCoinValue() {
+  GameManager* gm = GameManager::instance();
+  if (!gm || !gm->outGameStates() || !gm->LevelManager()) return 0;
+  return gm->outGameStates()->currentLevelAndCoin(gm->LevelManager()->normalizedLevelIndex()).value;
+}
+}  // namespace
+
+void CoinGenerator::Reset() {
+  GameManager* gm = GameManager::instance();
+  if (!gm || !gm->LevelManager() || !gm->LevelManager()->isStrentghenFart()) return;
+  targets.clear();
+  coinRigidbodies.clear();
+  LevelPrefab* level = gm->LevelManager()->currentLevel();
+  if (!level) return;
+  std::vector<DieBehavior*> candidates;
+  for (DieBehavior* d : level->GetComponentsInChildren<DieBehavior>()) {
+    // The player is knocked out too, but carries no coin.
+    if (!dynamic_cast<PlayerMain*>(d)) candidates.push_back(d);
+  }
+  if (candidates.empty()) return;
+  int count = gm->outGameStates() ? gm->outGameStates()->currentLevelAndCoin(gm->LevelManager()->normalizedLevelIndex()).count : 0;
+  for (int i = 0; i < count && !candidates.empty(); ++i) {
+    // The draw leaves out the last candidate unless it is the only one.
+    int upper = static_cast<int>(candidates.size()) - 1;
+    int index = upper > 0 ? engine::Random::Range(0, upper) : 0;
+    targets.emplace_back(candidates[static_cast<std::size_t>(index)]);
+    auto coin = engine::Instantiate(scene(), coinPrefab.path, &level->gameObject());
+    engine::Rigidbody* body = coin.root ? coin.root->GetComponentInChildren<engine::Rigidbody>(true) : nullptr;
+    coinRigidbodies.emplace_back(body);
+    if (coin.root) coin.root->SetActive(false);
+    candidates.erase(candidates.begin() + index);
+  }
+  engine::Log::Info("CoinGenerator Reset");
+}
+
+void CoinGenerator::ManualFixedUpdate() {
+  GameManager* gm = GameManager::instance();
+  if (!gm || gm->gameState() != GameManager::GameState::Playing) return;
+  for (std::size_t i = 0; i < targets.size();) {
+    DieBehavior* target = targets[i].Get();
+    engine::Rigidbody* coin = i < coinRigidbodies.size() ? coinRigidbodies[i].Get() : nullptr;
+    if (!target || !target->isDead()) {
+      ++i;
+      continue;
+    }
+    if (coin) {
+      coin->gameObject().SetActive(true);
+      auto* component = dynamic_cast<engine::Component*>(target);
+      engine::Vector3 at = component ? component->transform().position() : coin->position();
+      coin->SetPosition(at + adjustPosition);
+      coin->AddForce(coinAddForce, engine::ForceMode::Impulse);
+      coin->AddTorque(coinAddTorque, engine::ForceMode::Impulse);
+    }
+    targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < coinRigidbodies.size()) coinRigidbodies.erase(coinRigidbodies.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void CoinCollisionDetector::OnEnable() { StartRoutine(CoEnableAfterSlowMotion()); }
+
+engine::Routine CoinCollisionDetector::CoEnableAfterSlowMotion() {
+  if (coinCollider) coinCollider->SetEnabled(false);
+  co_await engine::WaitWhile([] {
+    GameManager* gm = GameManager::instance();
+    return gm && gm->isSlowingDownPhysics();
+  });
+  if (coinCollider) coinCollider->SetEnabled(true);
+  engine::Log::Info("CoinCollider Set");
+}
+
+void CoinCollisionDetector::OnCollisionEnter(const engine::Collision& collision) {
+  if (!collision.gameObject || !collision.gameObject->CompareTag("Player")) return;
+  if (!myRigidbody || myRigidbody->isKinematic) return;
+  myRigidbody->isKinematic = true;
+  GameManager* gm = GameManager::instance();
+  if (gm && gm->uiHandler()) gm->uiHandler()->AddMoney(CurrentCoinValue());
+  if (getPaticle) getPaticle->gameObject().SetActive(true);
+  if (coinCollider) coinCollider->gameObject().SetActive(false);
+}

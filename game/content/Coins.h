@@ -1,0 +1,48 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+class Rigidbody;
+class Collider;
+class ParticleSystem;
+}  // namespace engine
+class DieBehavior;
+
+/// Hides one coin with some of the level's knock-out-able characters and
+/// throws it out when the character is knocked out.
+class CoinGenerator : public engine::Behaviour {
+ public:
+  engine::TemplateRef coinPrefab;
+  engine::Vector3 adjustPosition{0, 0.5f, 0};
+  engine::Vector3 coinAddForce{0, 5, 0};
+  engine::Vector3 coinAddTorque{0, 0, 2};
+  REFLECT(coinPrefab, adjustPosition, coinAddForce, coinAddTorque)
+
+  void Reset();
+  void ManualFixedUpdate();
+  std::size_t pairCount() const { return targets.size(); }
+
+ private:
+  std::vector<engine::Ref<DieBehavior>> targets;
+  std::vector<engine::Ref<engine::Rigidbody>> coinRigidbodies;
+};
+
+/// On each coin: collectable once slow motion is over; the player's touch pays its value.
+class CoinCollisionDetector : public engine::Behaviour {
+ public:
+  engine::Ref<engine::Rigidbody> myRigidbody;
+  engine::Ref<engine::Collider> coinCollider;
+  engine::Ref<engine::ParticleSystem> getPaticle;
+  REFLECT(myRigidbody, coinCollider, getPaticle)
+
+  void OnEnable() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+
+ private:
+  engine::Routine CoEnableAfterSlowMotion();
+};

@@ -1,0 +1,69 @@
+#include "game/framework/CameraController.h"
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "game/framework/GameManager.h"
+#include "game/player/PlayerMain.h"
+
+REGISTER_COMPONENT(CameraController)
+REGISTER_COMPONENT(VirtualCameraSetter)
+REGISTER_COMPONENT(CameraAdjuster)
+
+namespace {
+float ScreenAspect() {
+  return static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());
+}
+}  // namespace
+
+void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* player) {
+  virtualCamera_ = engine::Ref<engine::VirtualCamera>(camera);
+  if (!camera) {
+    engine::Log::Error("SetCamera: the level has no virtual camera");
+    return;
+  }
+  defaultFov_ = camera->fieldOfView;
+  // Linear in the aspect ratio on purpose: levels were tuned with this fit.
+  targetFov_ = (targetAspect.x / targetAspect.y) / ScreenAspect() * defaultFov_;
+  if (player && player->spineRigidbody) camera->Follow = engine::Ref<engine::Transform>(player->spineRigidbody->transform());
+  engine::Log::Warning("SetCamera");
+  changeFovCounter_ = 0;
+  isAdjustFov_ = true;
+}
+
+void CameraController::ManualUpdate() {
+  if (!isAdjustFov_) return;
+  engine::VirtualCamera* camera = virtualCamera_.Get();
+  if (!camera) {
+    isAdjustFov_ = false;
+    return;
+  }
+  if (changeFovCounter_ < changeFovDuration) {
+    changeFovCounter_ += engine::Time::deltaTime();
+    float t = engine::Mathf::Clamp01(changeFovCounter_ / changeFovDuration);
+    camera->fieldOfView = defaultFov_ + (targetFov_ - defaultFov_) * t;
+  } else {
+    isAdjustFov_ = false;
+  }
+}
+
+void VirtualCameraSetter::ManualStart() { StartRoutine(CoFollowPlayer()); }
+
+engine::Routine VirtualCameraSetter::CoFollowPlayer() {
+  auto spine = [] () -> engine::Transform* {
+    GameManager* gm = GameManager::instance();
+    PlayerMain* player = gm ? gm->playerMain.Get() : nullptr;
+    return player && player->spineRigidbody ? &player->spineRigidbody->transform() : nullptr;
+  };
+  co_await engine::WaitUntil([this, spine] { return GetComponent<engine::VirtualCamera>() && spine(); });
+  if (auto* camera = GetComponent<engine::VirtualCamera>()) camera->Follow = engine::Ref<engine::Transform>(spine());
+}
+
+void CameraAdjuster::ManualStart() {
+  if (engine::Camera* camera = engine::Camera::main()) {
+    camera->fieldOfView *= (targetAspect.x / targetAspect.y) / ScreenAspect();
+  }
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Routine.h"
+#include "game/framework/ManualInterfaces.h"
+
+namespace engine {
+class VirtualCamera;
+}
+class PlayerMain;
+
+/// Takes over each level's camera: follows the player's spine and fits the
+/// field of view to the screen's shape, eased in over half a second.
+class CameraController : public engine::Behaviour {
+ public:
+  engine::Vector2 targetAspect{800, 1000};
+  float changeFovDuration = 0.5f;
+  REFLECT(targetAspect, changeFovDuration)
+
+  void SetCamera(engine::VirtualCamera* camera, PlayerMain* player);
+  void ManualUpdate();
+
+  engine::VirtualCamera* virtualCamera() const { return virtualCamera_.Get(); }
+  float defaultFov() const { return defaultFov_; }
+  float targetFov() const { return targetFov_; }
+  bool isAdjustFov() const { return isAdjustFov_; }
+
+ private:
+  engine::Ref<engine::VirtualCamera> virtualCamera_;
+  float defaultFov_ = 60;
+  float targetFov_ = 60;
+  float changeFovCounter_ = 0;
+  bool isAdjustFov_ = false;
+};
+
+/// Would make its own virtual camera follow the player once both exist; no
+/// owner starts it, so in the game it does nothing.
+class VirtualCameraSetter : public engine::Behaviour, public ::ManualStart, public ::ManualUpdate {
+ public:
+  void ManualStart() override;
+  void ManualUpdate() override {}
+
+ private:
+  engine::Routine CoFollowPlayer();
+};
+
+/// Would scale the main camera's field of view once to the screen's shape; no
+/// owner starts it.
+class CameraAdjuster : public engine::Behaviour, public ::ManualStart, public ::ManualUpdate {
+ public:
+  engine::Vector2 targetAspect{800, 1000};
+  REFLECT(targetAspect)
+  void ManualStart() override;
+  void ManualUpdate() override {}
+};
