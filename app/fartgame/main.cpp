@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include "engine/audio/AudioOptions.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
 
@@ -8,10 +9,13 @@ int main(int argc, char** argv) {
   engine::EngineConfig config;
   std::string logLevel;
   engine::AddEngineOptions(app, config, logLevel);
+  engine::AudioConfig audio;
+  engine::AddAudioOptions(app, audio);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
 
   engine::Engine engine(config);
+  engine::InstallAudio(engine, audio);
   engine.report()["app"] = "fartgame";
   return engine.Run();
 }
