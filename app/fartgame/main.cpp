@@ -3,6 +3,7 @@
 #include "engine/audio/AudioOptions.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
+#include "engine/tween/TweenSystem.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"fartgame: a ragdoll that farts its way through physics levels"};
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
 
   engine::Engine engine(config);
   engine::InstallAudio(engine, audio);
+  engine::InstallTweens(engine);
   engine.report()["app"] = "fartgame";
   return engine.Run();
 }
