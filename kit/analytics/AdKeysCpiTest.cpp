@@ -1,6 +1,8 @@
 #include "kit/analytics/AdKeysCpiTest.h"
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -40,6 +42,23 @@ AdKeysCpiTest::AdKeysCpiTest() {
 
 void AdKeysCpiTest::SetSettingsOverride(std::optional<AdKeysCpiTestSettings> settings) {
   Override() = std::move(settings);
+}
+
+bool AdKeysCpiTest::LoadSettingsOverride(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    engine::Log::Error("AdKeysCpiTest: cannot read the ad keys file " + file.string());
+    return false;
+  }
+  try {
+    Override() = engine::FromJson<AdKeysCpiTestSettings>(text.str());
+    return true;
+  } catch (const std::exception& e) {
+    engine::Log::Error("AdKeysCpiTest: the ad keys file " + file.string() + " is not usable: " + e.what());
+    return false;
+  }
 }
 
 REGISTER_AD_KEYS(AdKeysCpiTest)

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,9 @@ class AdKeysCpiTest : public AdKeys {
   /// Replaces the resource's values (a command-line option, a test); nullopt
   /// goes back to the resource.
   static void SetSettingsOverride(std::optional<AdKeysCpiTestSettings> settings);
+  /// The override from a JSON file of the resource's form; false (and an error
+  /// line, the resource staying in force) when it cannot be read.
+  static bool LoadSettingsOverride(const std::filesystem::path& file);
 
  private:
   AdKeysCpiTestSettings settings_;

@@ -228,3 +228,25 @@ TEST(AdKeys, WithoutAKeyClassEverythingIsOff) {
 }
 
 }  // namespace
+
+namespace {
+using namespace Vexlo::HyperCasual;
+
+TEST(AdKeys, ADeploymentFileReplacesTheResourceValues) {
+  kittest::TempDir dir;
+  kittest::LogCapture log;
+  std::ofstream(dir.path() / "keys.json")
+      << R"({"AttributionAppToken":"abcdefabcdef","InterstitialAdUnitId":"0123456789abcdef","BannerAdUnitId":"fedcba9876543210"})";
+  std::ofstream(dir.path() / "broken.json") << "{nope";
+  ASSERT_TRUE(AdKeysCpiTest::LoadSettingsOverride(dir.path() / "keys.json"));
+  EXPECT_FALSE(AdKeysCpiTest::LoadSettingsOverride(dir.path() / "broken.json"));
+  EXPECT_FALSE(AdKeysCpiTest::LoadSettingsOverride(dir.path() / "missing.json"));
+  AdKeysCpiTest keys;
+  AdKeysCpiTest::SetSettingsOverride(std::nullopt);
+  EXPECT_EQ(keys.AttributionAppToken(), "abcdefabcdef");
+  EXPECT_EQ(keys.InterstitialAdUnitId(), "0123456789abcdef");
+  EXPECT_EQ(keys.BannerAdUnitId(), "fedcba9876543210");
+  EXPECT_EQ(log.CountAt(engine::LogLevel::Error), 2);
+}
+
+}  // namespace
