@@ -5,8 +5,11 @@
 
 #include "engine/audio/AlHeaders.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
+
+REGISTER_COMPONENT(AudioSource)
 
 AudioSource::AudioSource() { AudioSystem::RegisterSource(*this); }
 

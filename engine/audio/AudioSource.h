@@ -43,8 +43,6 @@ class AudioSource : public Component {
   /// sound shorter than a frame may end before anyone saw its time move.
   bool playedToEnd() const;
 
-  std::string TypeName() const override { return "AudioSource"; }
-
   template <class Visitor>
   void VisitFields(Visitor& visitor) {
     visitor("clip", clip_);
