@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Engine.h"
 #include "kit/sdk/EventLogFile.h"
 #include "kit/sdk/MainThreadDispatcher.h"
 
@@ -32,6 +33,12 @@ void CheckName(const std::string& what, const std::string& name) {
 
 void Record(engine::Json line) {
   AppendEventLine(AnalyticsSdk::kLogFileName, line);
+  // Headless runs read what was reported from the run's report as well.
+  if (auto* running = engine::Engine::TryInstance()) {
+    auto& reported = running->report()["analytics"];
+    if (!reported.is_array()) reported = engine::Json::array();
+    if (reported.size() < 1000) reported.push_back(line);
+  }
   State().records.push_back(std::move(line));
 }
 

@@ -78,6 +78,8 @@ TEST_F(SdkSink, WritesOneJsonLinePerEventInTheDataFolder) {
   Json property = Json::parse(lines[1]);
   EXPECT_EQ(property["userProperty"], "test_group_0");
   EXPECT_EQ(property["value"], "Se_9");
+  // The run's report carries the same lines.
+  EXPECT_EQ(kit.engine->report()["analytics"], Json::array({event, property}));
 }
 
 TEST_F(SdkSink, ACustomEventWithoutANameIsNotSent) {
