@@ -31,6 +31,8 @@ struct AssignedCase {
   const char* prefix;
   std::optional<std::string> value;
 };
+void PrintTo(const AssignedCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 
 class Assigned : public ::testing::TestWithParam<AssignedCase> {};
 
@@ -129,6 +131,8 @@ struct BoolCase {
   bool fallback;
   bool expected;
 };
+void PrintTo(const BoolCase& c, std::ostream* os) { *os << (c.text ? c.text : "null"); }
+
 class ToBool : public ::testing::TestWithParam<BoolCase> {};
 TEST_P(ToBool, OnAndOffInAnyCase) {
   EXPECT_EQ(AbTestValueList::ToBool(GetParam().text, GetParam().fallback), GetParam().expected) << GetParam().text;
@@ -146,6 +150,8 @@ struct IntCase {
   const char* text;
   int expected;
 };
+void PrintTo(const IntCase& c, std::ostream* os) { *os << (c.text ? c.text : "null"); }
+
 class ToInt : public ::testing::TestWithParam<IntCase> {};
 TEST_P(ToInt, DecimalIntegersOnly) {
   EXPECT_EQ(AbTestValueList::ToInt(GetParam().text, -99), GetParam().expected) << GetParam().text;
@@ -161,6 +167,8 @@ struct FloatCase {
   const char* text;
   float expected;
 };
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << (c.text ? c.text : "null"); }
+
 class ToFloat : public ::testing::TestWithParam<FloatCase> {};
 TEST_P(ToFloat, DecimalNumbersWithAPoint) {
   EXPECT_EQ(AbTestValueList::ToFloat(GetParam().text, -99.0f), GetParam().expected) << GetParam().text;

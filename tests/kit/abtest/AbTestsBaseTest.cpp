@@ -71,6 +71,8 @@ struct SharedIndexCase {
   const char* winner;
   bool duplicationReported;
 };
+void PrintTo(const SharedIndexCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 
 class SharedIndex : public Extraction, public ::testing::WithParamInterface<SharedIndexCase> {};
 

@@ -33,6 +33,8 @@ struct CutCase {
   std::string value;
   std::string expected;
 };
+void PrintTo(const CutCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 
 class StringCut : public ::testing::TestWithParam<CutCase> {};
 

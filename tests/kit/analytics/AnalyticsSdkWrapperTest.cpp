@@ -97,6 +97,8 @@ struct StartCase {
   bool checkThrows;
   LogLevel reported;
 };
+void PrintTo(const StartCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 
 class FailedStart : public SdkSink, public ::testing::WithParamInterface<StartCase> {};
 

@@ -90,6 +90,8 @@ struct TokenCase {
   AdKeys::Key token;
   bool tracked;
 };
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 class TokenForms : public Attribution, public ::testing::WithParamInterface<TokenCase> {};
 
 TEST_P(TokenForms, AbsentOrEmptyTokensTrackNothing) {

@@ -123,6 +123,8 @@ struct StoredTextCase {
   float urpDpi;
   bool vibration;
 };
+void PrintTo(const StoredTextCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 
 class StoredText : public StoredRecord, public ::testing::WithParamInterface<StoredTextCase> {};
 
@@ -317,6 +319,8 @@ struct BuildVersionCase {
   const char* text;  // null: no resource
   int expected;
 };
+void PrintTo(const BuildVersionCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 
 class BuildVersion : public ::testing::TestWithParam<BuildVersionCase> {};
 

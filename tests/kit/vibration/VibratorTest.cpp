@@ -37,6 +37,8 @@ struct SpacingCase {
   int requests;
   std::size_t pulses;
 };
+void PrintTo(const SpacingCase& c, std::ostream* os) { *os << (c.name ? c.name : "null"); }
+
 
 class Spacing : public VibratorTest, public ::testing::WithParamInterface<SpacingCase> {};
 
