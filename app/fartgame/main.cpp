@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioOptions.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   engine::Engine engine(config);
   engine::InstallAudio(engine, audio);
   engine::InstallTweens(engine);
+  engine::InstallAnimation(engine);
   engine.report()["app"] = "fartgame";
   return engine.Run();
 }
