@@ -127,6 +127,7 @@ void Apply(InputState& s, const InputEvent& e) {
       break;
     }
     case InputEvent::Type::Scroll:
+      s.mousePresent = true;
       s.scroll += e.scroll;
       break;
     case InputEvent::Type::Focus:
@@ -135,7 +136,11 @@ void Apply(InputState& s, const InputEvent& e) {
     default:
       if (e.source == InputEvent::Source::Touch) {
         ApplyTouch(s, e);
-      } else if (e.type == InputEvent::Type::Press) {
+        break;
+      }
+      // A mouse that sends events is present, whatever was assumed at start.
+      s.mousePresent = true;
+      if (e.type == InputEvent::Type::Press) {
         PressMouse(s, e.button, e);
       } else if (e.type == InputEvent::Type::Release || e.type == InputEvent::Type::Cancel) {
         ReleaseMouse(s, e.button, e);

@@ -179,9 +179,11 @@ InputSystem::InputSystem(const InputConfig& config) {
   Input::Reset();
   g_fingers.clear();
   // A headless run stands in for a phone: a touch screen whose first finger
-  // also drives the mouse. A window has a mouse; fingers count once seen.
+  // also drives the mouse position and button 0, but no mouse of its own
+  // until a script or bot sends mouse events. A window has a mouse; fingers
+  // count once seen.
   bool headless = Engine::TryInstance() && Engine::TryInstance()->config().headless;
-  Input::SetMousePresent(true);
+  Input::SetMousePresent(!headless);
   Input::SetTouchSupported(headless || SDL_GetNumTouchDevices() > 0);
   if (!config.scriptPath.empty()) {
     std::vector<std::string> errors;
