@@ -4,7 +4,9 @@
 #include "engine/audio/AudioOptions.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputSystem.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiSystem.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"fartgame: a ragdoll that farts its way through physics levels"};
@@ -13,6 +15,8 @@ int main(int argc, char** argv) {
   engine::AddEngineOptions(app, config, logLevel);
   engine::AudioConfig audio;
   engine::AddAudioOptions(app, audio);
+  engine::InputConfig input;
+  engine::AddInputOptions(app, input);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
 
@@ -20,6 +24,8 @@ int main(int argc, char** argv) {
   engine::InstallAudio(engine, audio);
   engine::InstallTweens(engine);
   engine::InstallAnimation(engine);
+  engine::InstallInput(engine, input);
+  engine::InstallUi(engine);
   engine.report()["app"] = "fartgame";
   return engine.Run();
 }
