@@ -11,7 +11,10 @@
 
 namespace engine {
 
+class CanvasGroup;
 class GameObject;
+class Image;
+class RectTransform;
 class Transform;
 
 /// How the runs of a looping tween follow one another. Stored in templates as ints.
@@ -300,6 +303,14 @@ class Tween {
   static TweenHandle ColorTo(C& component, const Color& to, float duration);
   template <class C>
   static TweenHandle Fade(C& component, float toAlpha, float duration);
+
+  // UI. Graphics (Image, Text) take ColorTo and Fade above; scales are their transforms'.
+  /// The anchored position of a UI rectangle.
+  static TweenHandle AnchorMove(RectTransform& rect, const Vector2& to, float duration);
+  static TweenHandle SizeDelta(RectTransform& rect, const Vector2& to, float duration);
+  /// A canvas group's alpha (every graphic under it).
+  static TweenHandle Fade(CanvasGroup& group, float toAlpha, float duration);
+  static TweenHandle FillAmount(Image& image, float to, float duration);
 
   /// An empty timeline to Append to.
   static ::engine::Sequence Sequence();
