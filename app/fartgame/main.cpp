@@ -5,6 +5,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/RenderOptions.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   engine::AddAudioOptions(app, audio);
   engine::InputConfig input;
   engine::AddInputOptions(app, input);
+  engine::RenderConfig renderConfig;
+  engine::AddRenderOptions(app, renderConfig);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
 
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
   engine::InstallAudio(engine, audio);
   engine::InstallTweens(engine);
   engine::InstallAnimation(engine);
+  engine::InstallRendering(engine, renderConfig);
   engine::InstallInput(engine, input);
   engine::InstallUi(engine);
   engine.report()["app"] = "fartgame";
