@@ -5,6 +5,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/Window.h"
 #include "engine/render/RenderOptions.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   engine::InstallAnimation(engine);
   engine::InstallRendering(engine, renderConfig);
   engine::InstallInput(engine, input);
+  // Pointer positions through the letterboxed window, not the whole window.
+  engine::InputSystem::SetWindowMapping(
+      [](std::uint32_t, engine::Vector2 p) { return engine::Window::ToScreenPoint(p.x, p.y); });
   engine::InstallUi(engine);
   engine.report()["app"] = "fartgame";
   return engine.Run();

@@ -21,17 +21,23 @@ void Window::FitRect(float areaWidth, float areaHeight, float& x, float& y, floa
 }
 
 Vector2 Window::ToScreenPoint(float windowX, float windowY) {
+  // SDL reports the point's cell; its centre is half a point further in.
   float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
-  if (!st().open || st().layout.viewWidth <= 0 || st().layout.viewHeight <= 0) return {windowX, sh - windowY};
+  if (!st().open || st().layout.viewWidth <= 0 || st().layout.viewHeight <= 0) {
+    return {windowX + 0.5f, sh - windowY - 0.5f};
+  }
   const Layout& l = st().layout;
-  float u = (windowX - l.viewX) / l.viewWidth;
-  float v = (windowY - l.viewY) / l.viewHeight;
+  float u = (windowX + 0.5f - l.viewX) / l.viewWidth;
+  float v = (windowY + 0.5f - l.viewY) / l.viewHeight;
   return {u * sw, (1.0f - v) * sh};
 }
 
 Vector2 Window::NormalizedToScreenPoint(float x, float y) {
   if (!st().open) return {x * static_cast<float>(Screen::width()), (1.0f - y) * static_cast<float>(Screen::height())};
-  return ToScreenPoint(x * static_cast<float>(st().layout.windowWidth), y * static_cast<float>(st().layout.windowHeight));
+  const Layout& l = st().layout;
+  float u = (x * static_cast<float>(l.windowWidth) - l.viewX) / std::max(l.viewWidth, 1e-6f);
+  float v = (y * static_cast<float>(l.windowHeight) - l.viewY) / std::max(l.viewHeight, 1e-6f);
+  return {u * static_cast<float>(Screen::width()), (1.0f - v) * static_cast<float>(Screen::height())};
 }
 
 WindowSystem::WindowSystem(WindowConfig config) : config_(std::move(config)) {
