@@ -197,6 +197,14 @@ void PhysicsWorld::PollBodies() {
       b.hasMove = false;
       b.moved = true;
     }
+    // The spin a step starts with is capped; capping after the solver instead
+    // would pull jointed bodies apart.
+    if (!b.settings.isKinematic) {
+      btVector3 w = b.body->getAngularVelocity();
+      btScalar cap = b.settings.maxAngularVelocity;
+      btScalar l2 = w.length2();
+      if (l2 > cap * cap && l2 > 0) b.body->setAngularVelocity(w * (cap / btSqrt(l2)));
+    }
     b.stepVelocity = b.body->getLinearVelocity();
   }
 }

@@ -92,22 +92,6 @@ btMatrix3x3 JointBasis(const Vector3& axis, const Vector3& secondary) {
 // ---------------------------------------------------------------------------
 // Bullet plumbing
 
-void DynamicsWorld::integrateTransforms(btScalar timeStep) {
-  if (maxAngularSpeed) {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-      int slot = body->getUserIndex();
-      if (slot < 0 || slot >= static_cast<int>(maxAngularSpeed->size())) continue;
-      btScalar cap = (*maxAngularSpeed)[static_cast<std::size_t>(slot)];
-      btVector3 w = body->getAngularVelocity();
-      btScalar l2 = w.length2();
-      if (l2 > cap * cap && l2 > 0) body->setAngularVelocity(w * (cap / btSqrt(l2)));
-    }
-  }
-  btDiscreteDynamicsWorld::integrateTransforms(timeStep);
-}
-
 void AppendDriveRows(const btTypedConstraint& c, const DriveRows& d, btTypedConstraint::btConstraintInfo2* info,
                      int firstRow) {
   const btRigidBody& A = c.getRigidBodyA();
@@ -153,7 +137,6 @@ PhysicsWorld::PhysicsWorld() {
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
-  world_->maxAngularSpeed = &maxAngularSpeed_;
   filter_ = std::make_unique<OverlapFilter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Sleeping and static objects keep their boxes; the ones we move are updated explicitly.
@@ -214,7 +197,6 @@ void PhysicsWorld::Register(Rigidbody& rb) {
   b.rb = Ref<Rigidbody>(&rb);
   b.serial = nextSerial_++;
   rb.slot_ = s;
-  if (maxAngularSpeed_.size() <= static_cast<std::size_t>(s)) maxAngularSpeed_.resize(static_cast<std::size_t>(s) + 1, 7.0f);
   writeOrder_.push_back(s);
   structureDirty_ = ownersDirty_ = true;
 }
@@ -620,7 +602,6 @@ void PhysicsWorld::ApplySettings(int slot, bool force) {
     body.setGravity(btVector3(0, 0, 0));
   }
   ApplyDamping(b, lastStep_ > 0 ? lastStep_ : Time::fixedDeltaTime());
-  maxAngularSpeed_[static_cast<std::size_t>(slot)] = s.maxAngularVelocity;
   if (reinsert) AddBodyToWorld(slot);
   body.activate(true);
 }
@@ -792,14 +773,14 @@ void PhysicsWorld::BuildJoint(int slot) {
     } else if (swingLocked) {
       shape = kUseHinge;
       limited = motion(3) != ConfigurableJointMotion::Free;
-      if (motion(3) == ConfigurableJointMotion::Limited) {
-        low = s.lowX * kDeg;
-        high = s.highX * kDeg;
-      }
       driveRows = 1;
     } else {
       shape = kUseCone;
       driveRows = 3;
+    }
+    if (motion(3) == ConfigurableJointMotion::Limited) {
+      low = s.lowX * kDeg;
+      high = s.highX * kDeg;
     }
   }
   if (high < low) std::swap(low, high);

@@ -59,16 +59,7 @@ class Driven final : public Base {
   int baseRows_ = 0;
 };
 
-/// Bullet's world, with the per-body angular speed cap applied between the
-/// solver and the position update, where it belongs.
-class DynamicsWorld final : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  const std::vector<float>* maxAngularSpeed = nullptr;  // by body slot (user index)
-
- protected:
-  void integrateTransforms(btScalar timeStep) override;
-};
+using DynamicsWorld = btDiscreteDynamicsWorld;
 
 struct MaterialData {
   float friction = 0.6f, bounce = 0.0f;
@@ -298,7 +289,6 @@ class PhysicsWorld {
   std::vector<ColliderRec> colliders_;
   std::vector<JointRec> joints_;
   std::vector<int> freeBodies_, freeColliders_, freeJoints_;
-  std::vector<float> maxAngularSpeed_;
   std::vector<int> writeOrder_;  // body slots, parents before children
   std::uint32_t nextSerial_ = 1;
   bool structureDirty_ = false;

@@ -181,6 +181,7 @@ TEST_F(PhysicsTest, FreezeRotationXAndZLeavesY) {
 TEST_F(PhysicsTest, AngularSpeedIsCapped) {
   Physics::gravity = Vector3(0.0f);
   Rigidbody& rb = Ball({0, 3, 0});
+  rb.angularDrag = 0.0f;
   rb.AddTorque({0, 0, 100}, ForceMode::VelocityChange);
   Step();
   EXPECT_NEAR(glm::length(rb.angularVelocity()), 7.0f, 1e-3f);
