@@ -52,6 +52,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 }
 
 Engine::~Engine() {
+  AdoptPendingSystems();
   for (auto& s : systems_) Guarded(nullptr, "shutdown", [&] { s->OnShutdown(); });
   scene_->Clear();
   systems_.clear();
@@ -67,8 +68,23 @@ Engine& Engine::Instance() {
 }
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
-  systems_.push_back(std::move(system));
+  pendingSystems_.push_back(std::move(system));
+  if (steppingSystems_ == 0) AdoptPendingSystems();
+}
+
+void Engine::AdoptPendingSystems() {
+  if (pendingSystems_.empty()) return;
+  for (auto& s : pendingSystems_) systems_.push_back(std::move(s));
+  pendingSystems_.clear();
   std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->order() < b->order(); });
+}
+
+template <class Hook>
+void Engine::ForEachSystem(Hook hook) {
+  ++steppingSystems_;
+  for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { hook(*s); });
+  --steppingSystems_;
+  if (steppingSystems_ == 0) AdoptPendingSystems();
 }
 
 void Engine::RunFixedSteps(double scaledDelta) {
@@ -81,8 +97,8 @@ void Engine::RunFixedSteps(double scaledDelta) {
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedTimeStep = true;
     scene_->RunFixedUpdate();
-    for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { s->OnFixedUpdate(); });
-    for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { s->OnSimulate(t.fixedDeltaTime); });
+    ForEachSystem([](EngineSystem& s) { s.OnFixedUpdate(); });
+    ForEachSystem([&](EngineSystem& s) { s.OnSimulate(t.fixedDeltaTime); });
     t.inFixedTimeStep = false;
   }
   if (accumulator_ < 0) accumulator_ = 0;
@@ -103,18 +119,18 @@ void Engine::Frame(double deltaSeconds) {
   t.deltaTime = static_cast<float>(unscaled * t.timeScale);
   t.time += t.deltaTime;
 
-  for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { s->OnFrameStart(); });
+  ForEachSystem([](EngineSystem& s) { s.OnFrameStart(); });
   scene_->RunPendingStarts();
   RunFixedSteps(t.deltaTime);
   scene_->RunPendingStarts();
   scene_->RunUpdate();
-  for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { s->OnUpdate(); });
+  ForEachSystem([](EngineSystem& s) { s.OnUpdate(); });
   scene_->RunRoutines();
   scene_->RunLateUpdate();
-  for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { s->OnLateUpdate(); });
+  ForEachSystem([](EngineSystem& s) { s.OnLateUpdate(); });
   scene_->FlushDestroyed();
-  for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { s->OnRender(); });
-  for (auto& s : systems_) Guarded(nullptr, s->systemName(), [&] { s->OnFrameEnd(); });
+  ForEachSystem([](EngineSystem& s) { s.OnRender(); });
+  ForEachSystem([](EngineSystem& s) { s.OnFrameEnd(); });
   for (auto& observer : frameObservers_) Guarded(nullptr, "frame observer", observer);
 }
 

@@ -79,8 +79,10 @@ class Engine {
   void AddSystem(std::unique_ptr<EngineSystem> system);
   template <class T>
   T* GetSystem() const {
-    for (auto& s : systems_) {
-      if (auto* hit = dynamic_cast<T*>(s.get())) return hit;
+    for (auto* list : {&systems_, &pendingSystems_}) {
+      for (auto& s : *list) {
+        if (auto* hit = dynamic_cast<T*>(s.get())) return hit;
+      }
     }
     return nullptr;
   }
@@ -104,12 +106,18 @@ class Engine {
 
  private:
   void RunFixedSteps(double scaledDelta);
+  /// Systems added while the systems are being stepped join between hooks.
+  void AdoptPendingSystems();
+  template <class Hook>
+  void ForEachSystem(Hook hook);
   static inline Engine* current_ = nullptr;
 
   EngineConfig config_;
   std::filesystem::path dataDir_;
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::vector<std::unique_ptr<EngineSystem>> pendingSystems_;
+  int steppingSystems_ = 0;
   std::vector<std::function<void()>> frameObservers_;
   double accumulator_ = 0;
   bool quit_ = false;

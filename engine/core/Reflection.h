@@ -272,7 +272,11 @@ struct FieldCodec<std::vector<T>> {
     list.clear();
     list.resize(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
-      ctx.Push("[" + std::to_string(i) + "]");
+      // Built in steps: GCC 12 mistakes "[" + to_string(i) for an overlapping copy (-Wrestrict).
+      std::string part = "[";
+      part += std::to_string(i);
+      part += ']';
+      ctx.Push(part);
       ReadValue(in[i], list[i], ctx);
       ctx.Pop();
     }

@@ -40,8 +40,12 @@ class Screen {
     static std::vector<std::function<void(int, int)>> l;
     return l;
   }
-  static inline State s{};
+  static State s;
 };
+
+// Defined outside the class: State's member initialisers are not usable
+// until Screen is complete.
+inline Screen::State Screen::s{};
 
 inline void Screen::SetResolution(int width, int height, bool fullScreen) {
   if (width <= 0 || height <= 0) return;

@@ -77,9 +77,14 @@ class PriorityQueue {
    public:
     Order(Comparer comparer, int type) : comparer_(std::move(comparer)), type_(type) {}
 
-    int Compare(const T& x, const T& y) const {
-      if (comparer_) return comparer_(x, y);
-      return type_ != 0 ? ThreeWay(x, y) : ThreeWay(y, x);
+    // Calls body with the order's three-way comparison: the comparer when there is one,
+    // otherwise x against y for a non-zero type and y against x for type 0. Picked once
+    // per heap operation rather than once per step of it.
+    template <typename Body>
+    decltype(auto) With(Body&& body) const {
+      if (comparer_) return body([this](const T& x, const T& y) { return comparer_(x, y); });
+      if (type_ != 0) return body([](const T& x, const T& y) { return ThreeWay(x, y); });
+      return body([](const T& x, const T& y) { return ThreeWay(y, x); });
     }
 
    private:
@@ -154,15 +159,17 @@ class PriorityQueue {
 
   // The new element is the last one in the heap.
   static void SiftUp(std::vector<T>& heap, const Order& order) {
-    std::size_t i = heap.size() - 1;
-    T x = std::move(heap[i]);
-    while (i > 0) {
-      std::size_t p = (i - 1) / 2;
-      if (order.Compare(heap[p], x) <= 0) break;
-      heap[i] = std::move(heap[p]);
-      i = p;
-    }
-    heap[i] = std::move(x);
+    order.With([&heap](auto compare) {
+      std::size_t i = heap.size() - 1;
+      T x = std::move(heap[i]);
+      while (i > 0) {
+        std::size_t p = (i - 1) / 2;
+        if (compare(heap[p], x) <= 0) break;
+        heap[i] = std::move(heap[p]);
+        i = p;
+      }
+      heap[i] = std::move(x);
+    });
   }
 
   // The heap is not empty.
@@ -174,16 +181,18 @@ class PriorityQueue {
     }
     T last = std::move(heap.back());
     heap.pop_back();
-    std::size_t size = heap.size();
-    std::size_t h = 0, c = 1;
-    while (c < size) {
-      if (c + 1 < size && order.Compare(heap[c + 1], heap[c]) < 0) ++c;
-      if (order.Compare(heap[c], last) >= 0) break;
-      heap[h] = std::move(heap[c]);
-      h = c;
-      c = 2 * c + 1;
-    }
-    heap[h] = std::move(last);
+    order.With([&heap, &last](auto compare) {
+      std::size_t size = heap.size();
+      std::size_t h = 0, c = 1;
+      while (c < size) {
+        if (c + 1 < size && compare(heap[c + 1], heap[c]) < 0) ++c;
+        if (compare(heap[c], last) >= 0) break;
+        heap[h] = std::move(heap[c]);
+        h = c;
+        c = 2 * c + 1;
+      }
+      heap[h] = std::move(last);
+    });
     return result;
   }
 

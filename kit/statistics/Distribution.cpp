@@ -45,7 +45,12 @@ double Distribution::InvertCdf(const std::vector<CdfEntry>& cdf, double xMin, do
     else
       hi = mid;
   }
-  if (y < cdf[lo].cdf) return xMin;
+  if (y < cdf[lo].cdf) {
+    // The table holds right ends only; the first leaf starts at (xMin, 0). Returning xMin
+    // for all of it would pile that leaf's whole mass onto one point.
+    const CdfEntry& first = cdf.front();
+    return xMin + y / first.cdf * (first.x - xMin);
+  }
   std::size_t i = cdf[hi].cdf <= y ? hi : lo;
   if (i == last) return xMax;
   const CdfEntry& a = cdf[i];

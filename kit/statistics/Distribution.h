@@ -18,8 +18,8 @@ class Distribution : public IFunction, public IDistribution {
 
   double Sample(Rand64& random) const override;
 
-  /// The table's inverse at y: xMin below the first entry, xMax at or above the last,
-  /// linear between neighbouring entries otherwise.
+  /// The table's inverse at y, linear between neighbouring entries: below the first entry
+  /// between (xMin, 0) and it, xMax at or above the last entry.
   static double InvertCdf(const std::vector<CdfEntry>& cdf, double xMin, double xMax, double y);
 
   double Evaluate(double x) const override { return func->Evaluate(x); }

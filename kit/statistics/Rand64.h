@@ -15,7 +15,7 @@ class Rand64 {
   /// A double in [0, 1). Throws StatisticsError in the one case where x - 1 rounds up to 2^64.
   double NextDouble() {
     Update();
-    double r = static_cast<double>(x - 1) * 5.421010862427522e-20;
+    double r = ToDouble(x - 1) * 5.421010862427522e-20;
     if (!(r < 1)) ThrowRoundingError(r);
     return r;
   }
@@ -37,6 +37,14 @@ class Rand64 {
     x ^= x >> 4;
   }
   [[noreturn]] void ThrowRoundingError(double r) const;
+
+  // v rounded to the nearest double. Both halves convert exactly and the sum rounds once,
+  // so this equals a direct conversion, without the sign branch that direct unsigned
+  // conversions take (and mispredict half the time here).
+  static double ToDouble(std::uint64_t v) {
+    return static_cast<double>(static_cast<std::int64_t>(v >> 32)) * 4294967296.0 +
+           static_cast<double>(static_cast<std::int64_t>(v & 0xffffffffu));
+  }
 
   std::uint64_t x;
 };

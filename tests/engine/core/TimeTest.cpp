@@ -80,3 +80,29 @@ TEST_F(TimeTest, HeadlessRunUsesTheConfiguredFrameTimeAndStopsAfterNFrames) {
   }
   SetUp();
 }
+
+namespace {
+struct Spawner : EngineSystem {
+  int frames = 0;
+  const char* systemName() const override { return "spawner"; }
+  void OnUpdate() override {
+    // Adding a system from inside a hook must not disturb the walk in progress.
+    for (int i = 0; i < 20; ++i) Engine::Instance().AddSystem<Counter>();
+  }
+  struct Counter : EngineSystem {
+    int updates = 0;
+    const char* systemName() const override { return "counter"; }
+    void OnUpdate() override { ++updates; }
+  };
+};
+}  // namespace
+
+TEST_F(TimeTest, SystemsAddedDuringAHookJoinAfterIt) {
+  engine().AddSystem<Spawner>();
+  Frames(1);
+  auto* counter = engine().GetSystem<Spawner::Counter>();
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->updates, 0);
+  Frames(1);
+  EXPECT_EQ(counter->updates, 1);
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ const std::vector<CdfEntry> kTable = {{1, 0.25}, {2, 0.5}, {3, 1.0}};
 struct InversionCase {
   double y;
   double expected;
+  friend std::ostream& operator<<(std::ostream& out, const InversionCase& c) {
+    return out << "y=" << c.y << " -> " << c.expected;
+  }
 };
 
 class TableInversion : public ::testing::TestWithParam<InversionCase> {};
@@ -39,8 +43,9 @@ TEST_P(TableInversion, MapsYToX) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeEntries, TableInversion,
-                         ::testing::Values(InversionCase{0.0, -1},         // below the first entry: xMin
-                                           InversionCase{0.2499, -1},      //
+                         ::testing::Values(InversionCase{0.0, -1},         // the bottom is xMin
+                                           InversionCase{0.125, 0},        // inside the first leaf, from xMin
+                                           InversionCase{0.2499, 0.9992},  //
                                            InversionCase{0.25, 1},         // exactly on an entry
                                            InversionCase{0.375, 1.5},      // halfway through a step
                                            InversionCase{0.5, 2},          //
@@ -49,18 +54,19 @@ INSTANTIATE_TEST_SUITE_P(ThreeEntries, TableInversion,
                                            InversionCase{1.0, 3},          // at the last entry: xMax
                                            InversionCase{1.5, 3}));
 
-TEST(Distribution, SingleEntryTableGivesOnlyTheEnds) {
+TEST(Distribution, SingleEntryTableIsOneLeaf) {
   std::vector<CdfEntry> table = {{4, 0.5}};
-  EXPECT_EQ(Distribution::InvertCdf(table, 1, 4, 0.49), 1);
+  EXPECT_EQ(Distribution::InvertCdf(table, 1, 4, 0), 1);
+  EXPECT_DOUBLE_EQ(Distribution::InvertCdf(table, 1, 4, 0.25), 2.5);
   EXPECT_EQ(Distribution::InvertCdf(table, 1, 4, 0.5), 4);
   EXPECT_EQ(Distribution::InvertCdf({}, 1, 4, 0.5), 1);
 }
 
 TEST(Distribution, BuildsANormalisedAscendingTable) {
   LogCapture log;
-  Distribution dist(std::make_shared<ExponentialFunction>(2.0), 64, 1e-6, 4, 20);
+  Distribution dist(std::make_shared<ExponentialFunction>(2.0), 64, 1e-6, 10, 20);
   const auto& cdf = dist.Cdf();
-  ASSERT_GT(cdf.size(), 16u);
+  ASSERT_GE(cdf.size(), 1024u);
   EXPECT_EQ(dist.RangeMin(), 1e-6);
   EXPECT_EQ(cdf.back().x, dist.RangeMax());
   EXPECT_NEAR(cdf.back().cdf, 1.0, 1e-15);
@@ -86,7 +92,7 @@ TEST(Distribution, SampleInvertsTheTableAtBothEnds) {
   Rand64 highest = RandomWhoseNextDoubleIs(std::numeric_limits<std::uint64_t>::max() - 2047);
   double top = dist.Sample(highest);
   EXPECT_LE(top, dist.RangeMax());
-  EXPECT_NEAR(top, dist.RangeMax(), 1e-9);
+  EXPECT_GT(top, dist.Cdf()[dist.Cdf().size() - 2].x);
 }
 
 TEST(Distribution, NaNDensityFailsTheConstructorNamingX) {
@@ -142,15 +148,16 @@ TEST_P(SampledMoments, MatchWithinTolerance) {
   double xMin = 0, xMax = 0, average = 0, variance = 0;
   Statistics::SampleProbabilityDensityAmounts(xMin, xMax, average, variance, *dist, random, 1000000);
   double sigma = std::sqrt(param.variance);
-  // About six standard errors of the mean; the variance within 2 %.
+  // About six standard errors of the mean; the variance within 1 %.
   EXPECT_NEAR(average, param.average, 6 * sigma / 1000) << param.name;
-  EXPECT_NEAR(variance, param.variance, 0.02 * param.variance) << param.name;
+  EXPECT_NEAR(variance, param.variance, 0.01 * param.variance) << param.name;
   EXPECT_GE(xMin, param.lowest) << param.name;
   EXPECT_GT(xMax, xMin) << param.name;
 }
 
 std::shared_ptr<IDistribution> FromDensity(std::shared_ptr<const IFunction> density) {
-  return std::make_shared<Distribution>(std::move(density), 64, 1e-6, 4, 24);
+  // 2^10 leaves at least: each leaf is sampled as if the density were flat across it.
+  return std::make_shared<Distribution>(std::move(density), 64, 1e-6, 10, 24);
 }
 
 INSTANTIATE_TEST_SUITE_P(

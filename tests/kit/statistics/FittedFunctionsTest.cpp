@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "StatisticsTestSupport.h"
@@ -129,6 +130,9 @@ TEST(ExponentialFunction, FitsTheHistogramAverage) {
 struct GammaCase {
   double x;
   double expected;
+  friend std::ostream& operator<<(std::ostream& out, const GammaCase& c) {
+    return out << "Gamma(" << c.x << ") = " << c.expected;
+  }
 };
 
 class GammaValues : public ::testing::TestWithParam<GammaCase> {};
@@ -215,9 +219,16 @@ TEST(ModifiedExponentialFunction, MomentFitRecoversAHalfNormal) {
 
 TEST(ModifiedExponentialFunction, LikelihoodFitRecoversTheHistogramShape) {
   LogCapture log;
-  ModifiedExponentialFunction f(ExponentialHistogram(), 64, 1e-6, 4, 16, 60, 12, 0.01, 0.5, 0.5);
-  EXPECT_NEAR(f.a, 1, 0.05);
-  EXPECT_NEAR(f.b, 1, 0.05);
+  // Counts of exp(-x²) (a = 1, b = 2); it falls fast enough that the cut at 4 loses nothing.
+  Histogram histogram;
+  for (int i = 0; i < 40; ++i) {
+    double centre = 0.1 * i + 0.05;
+    histogram.Add(centre, static_cast<int>(std::lround(100000 * std::exp(-centre * centre))));
+  }
+  ModifiedExponentialFunction f(histogram, 64, 1e-6, 4, 16, 60, 12, 1e-3, 0.5, 0.5);
+  EXPECT_NEAR(f.a, 1, 0.01);
+  EXPECT_NEAR(f.b, 2, 0.01);
+  EXPECT_NEAR(f.c, 2 / std::sqrt(std::numbers::pi), 0.01);
   EXPECT_NEAR(Statistics::IntegrateDistribution(f, 64, 1e-6, 4, 16), 1.0, 1e-4);
   EXPECT_TRUE(log.HasPrefix("mExF: "));
 }

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 
@@ -81,6 +82,14 @@ TEST(Rand64, EmptyOrReversedRangeThrowsWithoutAdvancing) {
   EXPECT_EQ(random.State(), before);
 }
 
+TEST(Rand64, NextDoubleIsTheNewStateLessOneTimesTwoToTheMinus64) {
+  Rand64 random(-6148914691236517206);  // 0xAAAA...: states spread over the whole range
+  for (int i = 0; i < 100000; ++i) {
+    double r = random.NextDouble();
+    ASSERT_EQ(r, static_cast<double>(random.State() - 1) * 5.421010862427522e-20) << "state " << random.State();
+  }
+}
+
 TEST(Rand64, NextDoubleReachesExactlyZero) {
   Rand64 random = RandomWhoseNextDoubleIs(0);
   EXPECT_EQ(random.NextDouble(), 0.0);
@@ -90,6 +99,9 @@ TEST(Rand64, NextDoubleReachesExactlyZero) {
 struct RoundingCase {
   std::uint64_t nextState;
   bool throws;
+  friend std::ostream& operator<<(std::ostream& out, const RoundingCase& c) {
+    return out << "next state " << c.nextState << (c.throws ? " throws" : " gives the largest double below 1");
+  }
 };
 
 class Rand64Rounding : public ::testing::TestWithParam<RoundingCase> {};

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class Transform;
+
+/// What a virtual camera hands the real camera.
+struct LensSettings {
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  REFLECT(fieldOfView, nearClipPlane, farClipPlane)
+  friend bool operator==(const LensSettings&, const LensSettings&) = default;
+};
+
+/// A pose and a lens: the output of one virtual camera, or of a blend of two.
+struct CameraState {
+  Vector3 position{0.0f};
+  Quaternion rotation{1, 0, 0, 0};
+  LensSettings lens;
+};
+
+/// A camera placed in a level that the CameraBrain on the real camera may
+/// take its view from: the active one of highest priority is live.
+///
+/// With a follow target it keeps `followOffset` (world axes) from the target,
+/// closing the gap on each axis within about `damping` seconds (0: rigid);
+/// without one it stays where its transform is. With a look-at target it aims
+/// at it; without one it keeps its transform's rotation. The brain moves the
+/// camera's own transform to what it computes, so the level sees where it is.
+class VirtualCamera final : public Behaviour {
+ public:
+  VirtualCamera();
+  ~VirtualCamera() override;
+
+  int priority = 10;
+  Ref<Transform> follow;
+  Ref<Transform> lookAt;
+  LensSettings lens;
+  Vector3 followOffset{0.0f, 0.0f, -10.0f};
+  Vector3 damping{1.0f, 1.0f, 1.0f};
+  float lookAtDamping = 0.0f;
+  REFLECT(priority, follow, lookAt, lens, followOffset, damping, lookAtDamping)
+
+  /// Active: its object is active in the hierarchy and it is enabled.
+  bool isActive() const { return isActiveAndEnabled(); }
+  /// Among cameras of equal priority the one activated last wins.
+  std::uint64_t activationStamp() const { return activationStamp_; }
+  /// Makes it the most recently activated camera of its priority.
+  void MoveToTopOfPrioritySubqueue();
+  /// The next update snaps to the target instead of damping towards it.
+  void PreviousStateIsValid(bool valid) { previousStateValid_ = valid; }
+
+  /// Computes this frame's state (called by the brain) and moves the transform there.
+  void UpdateCameraState(float deltaTime);
+  const CameraState& state() const { return state_; }
+
+  static const std::vector<VirtualCamera*>& all();
+
+  void OnEnable() override;
+
+ private:
+  std::uint64_t activationStamp_ = 0;
+  bool previousStateValid_ = false;
+  CameraState state_;
+};
+
+}  // namespace engine

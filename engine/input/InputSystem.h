@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include <SDL2/SDL_events.h>
+
+#include "engine/core/Engine.h"
+#include "engine/input/InputScript.h"
+
+namespace CLI {
+class App;
+}
+
+namespace engine {
+
+struct InputConfig {
+  /// Timed input events (see InputScript); empty: none.
+  std::filesystem::path scriptPath;
+};
+
+/// Frame-start input: turns the window's SDL events and the input script into
+/// the frame's Input state. Runs after the window's event pump (which has a
+/// lower order) and before the UI's event processing.
+class InputSystem final : public EngineSystem {
+ public:
+  static constexpr int kOrder = -900;
+
+  explicit InputSystem(const InputConfig& config);
+  ~InputSystem() override;
+  const char* systemName() const override { return "Input"; }
+  int order() const override { return kOrder; }
+  void OnFrameStart() override;
+  void OnShutdown() override;
+
+  /// Replaces the script (tests, tools).
+  void SetScript(InputScript script) { script_ = std::move(script); }
+  const InputScript& script() const { return script_; }
+
+  /// Window points (SDL, y down) to screen pixels (y up). By default the
+  /// window shows the whole screen stretched to its client area; a window
+  /// that letterboxes installs its own mapping.
+  using WindowMapping = std::function<Vector2(std::uint32_t windowId, Vector2 windowPoint)>;
+  static void SetWindowMapping(WindowMapping mapping);
+  /// The event as the input state sees it; false for events input ignores.
+  static bool Translate(const SDL_Event& event, InputEvent& out);
+
+ private:
+  InputScript script_;
+  std::uint64_t listenerToken_ = 0;
+};
+
+void AddInputOptions(CLI::App& app, InputConfig& config);
+/// Adds the input system to the engine; returns it.
+InputSystem& InstallInput(Engine& engine, const InputConfig& config);
+
+}  // namespace engine

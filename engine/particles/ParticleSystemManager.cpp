@@ -1,0 +1,54 @@
+#include "engine/particles/ParticleSystemManager.h"
+
+#include "engine/core/ErrorBoundary.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/particles/ParticleSystem.h"
+
+namespace engine {
+
+ParticleSystemManager::ParticleSystemManager() = default;
+
+ParticleSystemManager* ParticleSystemManager::Current() {
+  Engine* running = Engine::TryInstance();
+  return running ? running->GetSystem<ParticleSystemManager>() : nullptr;
+}
+
+ParticleSystemManager& ParticleSystemManager::Install(Engine& engine) {
+  if (auto* existing = engine.GetSystem<ParticleSystemManager>()) return *existing;
+  return engine.AddSystem<ParticleSystemManager>();
+}
+
+void ParticleSystemManager::SetCastFunction(CastFunction cast) { cast_ = std::move(cast); }
+
+Vector3 ParticleSystemManager::Gravity() { return {0.0f, -9.81f, 0.0f}; }
+
+bool ParticleSystemManager::Cast(const Vector3& origin, float radius, const Vector3& direction, float distance,
+                                 int layerMask, bool hitTriggers, ParticleCastHit& hit) const {
+  if (cast_) return cast_(origin, radius, direction, distance, layerMask, hitTriggers, hit);
+  return false;
+}
+
+void ParticleSystemManager::OnUpdate() {
+  // Emitters made or destroyed by collision receivers join or leave from the next frame.
+  std::vector<Ref<ParticleSystem>> emitters;
+  emitters.reserve(ParticleSystem::all().size());
+  for (ParticleSystem* ps : ParticleSystem::all()) {
+    if (ps->isActiveAndEnabled()) emitters.emplace_back(ps);
+  }
+  const float scaled = Time::deltaTime();
+  const float unscaled = Time::unscaledDeltaTime();
+  for (auto& ref : emitters) {
+    ParticleSystem* ps = ref.Get();
+    if (!ps || !ps->isActiveAndEnabled()) continue;
+    Guarded(ps, "ParticleSystem", [&] {
+      float dt = (ps->main.useUnscaledTime ? unscaled : scaled) * std::max(0.0f, ps->main.simulationSpeed);
+      ps->Step(dt);
+    });
+    if ((ps = ref.Get())) Guarded(ps, "OnParticleCollision", [&] { ps->SendCollisionMessages(); });
+  }
+}
+
+void ParticleSystemManager::OnLateUpdate() {}
+
+}  // namespace engine

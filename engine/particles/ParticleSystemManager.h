@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+/// What a particle's sweep met.
+struct ParticleCastHit {
+  Vector3 point{0.0f};
+  Vector3 normal{0.0f, 1.0f, 0.0f};
+  float distance = 0.0f;  // along the sweep, to the sphere's centre at impact
+  GameObject* object = nullptr;  // the collider's object
+};
+
+/// Steps every particle emitter once per frame, after the frame updates, with
+/// the frame's scaled (or unscaled) time times each emitter's simulation speed,
+/// then delivers the particle-collision messages of the step.
+class ParticleSystemManager final : public EngineSystem {
+ public:
+  /// Sweeps a sphere of `radius` from `origin` along the unit `direction` for
+  /// `distance`; true and `hit` filled for the first collider met from outside.
+  using CastFunction = std::function<bool(const Vector3& origin, float radius, const Vector3& direction, float distance,
+                                          int layerMask, bool hitTriggers, ParticleCastHit& hit)>;
+
+  ParticleSystemManager();
+  const char* systemName() const override { return "particles"; }
+  int order() const override { return 300; }
+  void OnUpdate() override;
+  void OnLateUpdate() override;
+
+  /// Replaces the world the particles collide with (tests, tools); an empty
+  /// function restores the physics world.
+  void SetCastFunction(CastFunction cast);
+  bool Cast(const Vector3& origin, float radius, const Vector3& direction, float distance, int layerMask,
+            bool hitTriggers, ParticleCastHit& hit) const;
+  /// The gravity particles fall with (times their gravity modifier): the physics gravity.
+  static Vector3 Gravity();
+
+  /// The running engine's manager, or null.
+  static ParticleSystemManager* Current();
+  /// Adds the manager to the engine unless it already has one.
+  static ParticleSystemManager& Install(Engine& engine);
+
+ private:
+  CastFunction cast_;
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#include "engine/physics/Physics.h"
+
+#include <array>
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+namespace {
+std::array<unsigned, 32>& Matrix() {
+  static std::array<unsigned, 32> matrix = [] {
+    std::array<unsigned, 32> m;
+    m.fill(~0u);
+    return m;
+  }();
+  return matrix;
+}
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+}  // namespace
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+  if (!ValidLayer(layer1) || !ValidLayer(layer2)) return;
+  auto& m = Matrix();
+  unsigned before1 = m[static_cast<std::size_t>(layer1)];
+  auto set = [&](int a, int b) {
+    if (ignore) m[static_cast<std::size_t>(a)] &= ~(1u << b);
+    else m[static_cast<std::size_t>(a)] |= 1u << b;
+  };
+  set(layer1, layer2);
+  set(layer2, layer1);
+  if (before1 != m[static_cast<std::size_t>(layer1)]) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->OnLayerMatrixChanged();
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+  if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
+  return (Matrix()[static_cast<std::size_t>(layer1)] & (1u << layer2)) == 0;
+}
+
+unsigned Physics::LayerCollisionMask(int layer) {
+  return ValidLayer(layer) ? Matrix()[static_cast<std::size_t>(layer)] : 0u;
+}
+
+void Physics::ResetSettings() {
+  gravity = Vector3(0.0f, -9.81f, 0.0f);
+  queriesHitTriggers = true;
+  Matrix().fill(~0u);
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->OnLayerMatrixChanged();
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction query) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w && w->Raycast(origin, direction, maxDistance, layerMask, query, &hit, nullptr);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      QueryTriggerInteraction query) {
+  RaycastHit hit;
+  return Raycast(origin, direction, hit, maxDistance, layerMask, query);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            int layerMask, QueryTriggerInteraction query) {
+  std::vector<RaycastHit> hits;
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Raycast(origin, direction, maxDistance, layerMask, query, nullptr, &hits);
+  return hits;
+}
+
+bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                         float maxDistance, int layerMask, QueryTriggerInteraction query) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w && w->SphereCast(origin, radius, direction, maxDistance, layerMask, query, hit);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float radius, int layerMask,
+                                              QueryTriggerInteraction query) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->OverlapSphere(position, radius, layerMask, query) : std::vector<Collider*>{};
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#pragma once
+
+// GLSL 3.30 sources of the renderer's programs. Surface programs are built
+// from one source with UNLIT, LIT or TOON defined.
+
+namespace engine::gl::shaders {
+
+inline constexpr const char* kFrameBlock = R"(
+layout(std140) uniform Frame {
+  mat4 uView;
+  mat4 uProj;
+  mat4 uViewProj;
+  mat4 uShadowMatrix[2];
+  vec4 uCameraPos;
+  vec4 uLightDir;      // xyz: the way the light travels; w: 1 when there is a light
+  vec4 uLightColor;    // rgb: colour times intensity; a: shadow strength
+  vec4 uAmbient;
+  vec4 uShadowParams;  // x: cascades (0 = no shadows), y: far end of cascade 0, z: shadow distance, w: fade length
+  vec4 uShadowTexel;   // x, y: normal offset per cascade (world units); z: depth bias; w: one texel in map units
+  vec4 uViewport;      // scene target width, height, 1/width, 1/height
+};
+)";
+
+inline constexpr const char* kSurfaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out float vViewZ;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  vec4 view = uView * world;
+  vViewZ = view.z;
+  gl_Position = uProj * view;
+}
+)";
+
+inline constexpr const char* kSurfaceFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in float vViewZ;
+out vec4 fragColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _EmissionColor;
+uniform vec4 _ShadeColor;
+uniform sampler2DArrayShadow uShadowMap;
+uniform float uReceiveShadows;
+
+float SampleShadow(int cascade, vec3 p) {
+  vec4 s = uShadowMatrix[cascade] * vec4(p, 1.0);
+  vec3 q = s.xyz / s.w;
+  if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+  float depth = q.z - uShadowTexel.z;
+  float o = uShadowTexel.w;
+  float layer = float(cascade);
+  float sum = texture(uShadowMap, vec4(q.xy + vec2(-0.5, -0.5) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(0.5, -0.5) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(-0.5, 0.5) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(0.5, 0.5) * o, layer, depth));
+  return sum * 0.25;
+}
+
+float Shadow(vec3 n) {
+  if (uShadowParams.x < 0.5 || uReceiveShadows < 0.5 || uLightDir.w < 0.5) return 1.0;
+  if (vViewZ > uShadowParams.z) return 1.0;
+  int cascade = (uShadowParams.x > 1.5 && vViewZ > uShadowParams.y) ? 1 : 0;
+  float offset = cascade == 0 ? uShadowTexel.x : uShadowTexel.y;
+  float s = SampleShadow(cascade, vWorldPos + n * offset);
+  float fade = clamp((uShadowParams.z - vViewZ) / max(uShadowParams.w, 1e-3), 0.0, 1.0);
+  return mix(1.0, s, uLightColor.a * fade);
+}
+
+void main() {
+  vec4 base = _Color * texture(_MainTex, vUv);
+#if defined(UNLIT)
+  fragColor = base;
+#else
+  vec3 n = normalize(vNormal);
+  float ndl = dot(n, -uLightDir.xyz);
+  float shadow = ndl > 0.0 ? Shadow(n) : 1.0;
+#if defined(LIT)
+  vec3 light = uAmbient.rgb;
+  if (uLightDir.w > 0.5) light += uLightColor.rgb * max(ndl, 0.0) * shadow;
+  fragColor = vec4(base.rgb * light + _EmissionColor.rgb, base.a);
+#else
+  // Two flat bands: the lit side shows the colour as painted, the rest the shade tint.
+  float lit = 1.0;
+  vec3 light = vec3(1.0);
+  if (uLightDir.w > 0.5) {
+    lit = smoothstep(0.0, 0.04, ndl) * smoothstep(0.35, 0.65, shadow);
+    light = uLightColor.rgb;
+  }
+  vec3 c = base.rgb * mix(_ShadeColor.rgb, vec3(1.0), lit) * light;
+  fragColor = vec4(c + _EmissionColor.rgb, base.a);
+#endif
+#endif
+}
+)";
+
+// The inverted hull: back faces pushed out along the smoothed normals by a
+// fixed number of pixels, so the outline keeps its width at any distance.
+inline constexpr const char* kOutlineVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec3 aOutline;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform float uOutlinePixels;
+void main() {
+  vec4 clip = uViewProj * (uModel * vec4(aPosition, 1.0));
+  vec3 nView = mat3(uView) * (uNormalMatrix * aOutline);
+  vec2 dir = vec2(nView.x * uProj[0][0], nView.y * uProj[1][1]);
+  float len = length(dir);
+  dir = len > 1e-5 ? dir / len : vec2(0.0);
+  clip.xy += dir * uOutlinePixels * 2.0 * uViewport.zw * clip.w;
+  gl_Position = clip;
+}
+)";
+
+inline constexpr const char* kOutlineFragment = R"(
+out vec4 fragColor;
+uniform vec4 _OutlineColor;
+void main() { fragColor = _OutlineColor; }
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+void main() {}
+)";
+
+// Lines, trails and particles: world-space vertices with their own colour.
+inline constexpr const char* kColoredVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kColoredFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+void main() { fragColor = _Color * vColor * texture(_MainTex, vUv); }
+)";
+
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+}  // namespace engine::gl::shaders

@@ -1,0 +1,217 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GraphicRaycaster.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(Canvas)
+REGISTER_COMPONENT(CanvasScaler)
+REGISTER_COMPONENT(CanvasGroup)
+
+namespace {
+
+std::vector<Canvas*>& Registry() {
+  static std::vector<Canvas*> all;
+  return all;
+}
+
+/// Root index, then sibling indices: the object's place in a depth-first walk.
+std::vector<int> HierarchyPath(const GameObject& object) {
+  std::vector<int> path;
+  const Transform* t = &object.transform();
+  while (t->parent()) {
+    path.push_back(t->GetSiblingIndex());
+    t = t->parent();
+  }
+  path.push_back(t->gameObject().scene().RootIndexOf(t->gameObject()));
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+struct WalkState {
+  Rect parentRect;
+  float alpha = 1;
+  bool raycasts = true;
+  int sortingOrder = 0;
+  GraphicRaycaster* caster = nullptr;
+};
+
+GraphicRaycaster* ActiveCaster(const GameObject& object) {
+  for (auto* caster : object.GetComponents<GraphicRaycaster>()) {
+    if (caster->enabled()) return caster;
+  }
+  return nullptr;
+}
+
+void ApplyGroups(const GameObject& object, WalkState& state) {
+  for (auto* group : object.GetComponents<CanvasGroup>()) {
+    if (!group->enabled()) continue;
+    if (group->ignoreParentGroups) {
+      state.alpha = group->alpha;
+      state.raycasts = group->blocksRaycasts;
+    } else {
+      state.alpha *= group->alpha;
+      state.raycasts = state.raycasts && group->blocksRaycasts;
+    }
+  }
+}
+
+void AddGraphics(GameObject& object, const WalkState& state, std::vector<CanvasEntry>& out) {
+  for (auto* graphic : object.GetComponents<Graphic>()) {
+    if (!graphic->enabled()) continue;
+    CanvasEntry e;
+    e.graphic = graphic;
+    e.depth = static_cast<int>(out.size());
+    e.sortingOrder = state.sortingOrder;
+    e.alpha = state.alpha;
+    e.raycastsAllowed = state.raycasts;
+    e.caster = state.caster;
+    out.push_back(e);
+  }
+}
+
+void Walk(GameObject& object, WalkState state, std::vector<CanvasEntry>& out) {
+  if (!object.activeSelf()) return;
+  if (auto* nested = object.GetComponent<Canvas>()) {
+    // A disabled nested canvas hides its whole subtree.
+    if (!nested->enabled()) return;
+    if (nested->overrideSorting) state.sortingOrder = nested->sortingOrder;
+    if (auto* caster = ActiveCaster(object)) state.caster = caster;
+  }
+  Rect rect = RectTransform::Ensure(object).ApplyLayout(state.parentRect);
+  ApplyGroups(object, state);
+  AddGraphics(object, state, out);
+  state.parentRect = rect;
+  // Copy: a graphic's layout never reparents, but handlers elsewhere might
+  // between passes, and the walk must not depend on it.
+  auto children = object.transform().children();
+  for (Transform* child : children) Walk(child->gameObject(), state, out);
+}
+
+}  // namespace
+
+Canvas::Canvas() { Registry().push_back(this); }
+Canvas::~Canvas() { std::erase(Registry(), this); }
+
+const std::vector<Canvas*>& Canvas::All() { return Registry(); }
+
+bool Canvas::isRootCanvas() const {
+  for (GameObject* go = gameObject().parentObject(); go; go = go->parentObject()) {
+    if (go->GetComponent<Canvas>()) return false;
+  }
+  return true;
+}
+
+Canvas& Canvas::rootCanvas() {
+  Canvas* root = this;
+  for (GameObject* go = gameObject().parentObject(); go; go = go->parentObject()) {
+    if (auto* c = go->GetComponent<Canvas>()) root = c;
+  }
+  return *root;
+}
+
+float Canvas::effectiveScaleFactor() const {
+  const Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
+  float scale = root.scaleFactor;
+  if (auto* scaler = root.GetComponent<CanvasScaler>()) {
+    scale = scaler->ComputeScaleFactor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+  }
+  // A zero or broken scale would divide the screen by zero.
+  return std::isfinite(scale) && scale > 1e-4f ? scale : 1.0f;
+}
+
+int Canvas::effectiveSortingOrder() const {
+  for (const GameObject* go = &gameObject(); go; go = go->parentObject()) {
+    const Canvas* c = go->GetComponent<Canvas>();
+    if (!c) continue;
+    if (c->overrideSorting || c->isRootCanvas()) return c->sortingOrder;
+  }
+  return sortingOrder;
+}
+
+std::vector<Canvas*> Canvas::SortedRootCanvases() {
+  struct Keyed {
+    Canvas* canvas;
+    std::vector<int> path;
+  };
+  std::vector<Keyed> roots;
+  for (Canvas* c : Registry()) {
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back({c, HierarchyPath(c->gameObject())});
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return a.path < b.path;
+  });
+  std::vector<Canvas*> out;
+  for (auto& k : roots) out.push_back(k.canvas);
+  return out;
+}
+
+int Canvas::renderOrder() const {
+  const Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
+  auto sorted = SortedRootCanvases();
+  auto it = std::find(sorted.begin(), sorted.end(), &root);
+  return it == sorted.end() ? -1 : static_cast<int>(it - sorted.begin());
+}
+
+const std::vector<CanvasEntry>& Canvas::Rebuild() {
+  entries_.clear();
+  if (!isRootCanvas()) return rootCanvas().Rebuild();
+  if (!isActiveAndEnabled()) return entries_;
+  float scale = effectiveScaleFactor();
+  Vector2 size = Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) / scale;
+  RectTransform& rt = RectTransform::Ensure(gameObject());
+  rt.ApplyRootLayout(size, scale);
+
+  WalkState state;
+  state.sortingOrder = sortingOrder;
+  state.caster = ActiveCaster(gameObject());
+  ApplyGroups(gameObject(), state);
+  AddGraphics(gameObject(), state, entries_);
+  state.parentRect = rt.rect();
+  auto children = transform().children();
+  for (Transform* child : children) Walk(child->gameObject(), state, entries_);
+  return entries_;
+}
+
+void Canvas::ForceUpdateCanvases() {
+  for (Canvas* c : SortedRootCanvases()) c->Rebuild();
+}
+
+float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+  float w = screen.x / referenceResolution.x, h = screen.y / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return std::min(w, h);
+    case ScreenMatchMode::Shrink: return std::max(w, h);
+    case ScreenMatchMode::MatchWidthOrHeight:
+    default: {
+      // Blending in log space keeps a half-way match fair to both axes
+      // (doubling one and halving the other gives 1).
+      float t = Mathf::Clamp01(matchWidthOrHeight);
+      return std::pow(2.0f, Mathf::LerpUnclamped(std::log2(w), std::log2(h), t));
+    }
+  }
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+  for (const GameObject* go = &object; go; go = go->parentObject()) {
+    bool stop = false;
+    for (auto* group : go->GetComponents<CanvasGroup>()) {
+      if (!group->enabled()) continue;
+      if (!group->interactable) return false;
+      if (group->ignoreParentGroups) stop = true;
+    }
+    if (stop) break;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Graphic;
+class GraphicRaycaster;
+
+/// A graphic as a canvas draws it this frame.
+struct CanvasEntry {
+  Graphic* graphic = nullptr;
+  /// Draw position within the root canvas: later is in front.
+  int depth = 0;
+  /// The sorting order in force (the root's, or a nested canvas's override).
+  int sortingOrder = 0;
+  /// Product of the canvas groups' alphas above it.
+  float alpha = 1;
+  /// No canvas group above it turns ray casts off.
+  bool raycastsAllowed = true;
+  /// The graphic ray caster answering for it: the nearest canvas above it that has one.
+  GraphicRaycaster* caster = nullptr;
+};
+
+/// A screen-space UI layer drawn over the 3D scene. A root canvas covers the
+/// whole screen: its rectangle is the screen in canvas units (pixels divided
+/// by the scale factor) and its world units are screen pixels. Canvases nested
+/// in another are part of the root's drawing; one with overrideSorting draws
+/// its subtree at its own sortingOrder.
+class Canvas : public Behaviour {
+ public:
+  Canvas();
+  ~Canvas() override;
+
+  int sortingOrder = 0;
+  bool overrideSorting = false;
+  /// Canvas units to pixels when the object has no CanvasScaler.
+  float scaleFactor = 1;
+  REFLECT(sortingOrder, overrideSorting, scaleFactor)
+
+  bool isRootCanvas() const;
+  Canvas& rootCanvas();
+  /// The scale in force: the root's scaler's, or its scaleFactor.
+  float effectiveScaleFactor() const;
+  /// Root canvases draw in increasing sorting order, then hierarchy order;
+  /// this is the root's place in that order (-1 when it is not drawn).
+  int renderOrder() const;
+  int effectiveSortingOrder() const;
+
+  /// Lays out this root canvas's tree and lists its graphics in draw order.
+  const std::vector<CanvasEntry>& Rebuild();
+  const std::vector<CanvasEntry>& entries() const { return entries_; }
+
+  static const std::vector<Canvas*>& All();
+  /// Active, enabled root canvases in draw order.
+  static std::vector<Canvas*> SortedRootCanvases();
+  /// Lays out every root canvas now (reading positions right after changing anchors).
+  static void ForceUpdateCanvases();
+
+ private:
+  std::vector<CanvasEntry> entries_;
+};
+
+/// Scales a root canvas with the screen: with ScaleWithScreenSize, a canvas
+/// designed at the reference resolution keeps its proportions on any screen,
+/// matching the width (0), the height (1) or a blend (log-space) of the two.
+class CanvasScaler : public Component {
+ public:
+  enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+  enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+
+  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  Vector2 referenceResolution{1080, 1920};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  float matchWidthOrHeight = 0;
+  /// The scale for ConstantPixelSize.
+  float scaleFactor = 1;
+  REFLECT(uiScaleMode, referenceResolution, screenMatchMode, matchWidthOrHeight, scaleFactor)
+
+  float ComputeScaleFactor(Vector2 screenSize) const;
+};
+
+/// Fades, and switches off interaction and ray casts for, a whole subtree.
+class CanvasGroup : public Behaviour {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+  REFLECT(alpha, interactable, blocksRaycasts, ignoreParentGroups)
+
+  /// Whether the groups above `object` (itself included) allow interaction.
+  static bool AllowsInteraction(const GameObject& object);
+};
+
+}  // namespace engine

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <SDL2/SDL.h>
+
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/PlatformEvents.h"
+#include "engine/platform/Screen.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+/// What a game component sees of the pointer in each frame's Update.
+struct FrameView {
+  long long frame;
+  bool down, held, up;
+  Vector3 position;
+  int touches;
+  TouchPhase phase;
+};
+
+class PointerRecorder : public Behaviour {
+ public:
+  std::vector<FrameView> frames;
+  void Update() override {
+    FrameView v{Time::frameCount(), Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
+                Input::mousePosition(), Input::touchCount(), TouchPhase::Canceled};
+    if (Input::touchCount() > 0) v.phase = Input::GetTouch(0).phase;
+    frames.push_back(v);
+  }
+  const FrameView& at(long long frame) const { return frames.at(static_cast<std::size_t>(frame - 1)); }
+};
+
+class InputTest : public testsupport::EngineTest {
+ protected:
+  std::filesystem::path WriteScript(const std::string& text) {
+    auto path = std::filesystem::temp_directory_path() / ("input-script-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::vector<FrameView> RunScript(const std::string& text, int frames) {
+    InputConfig config;
+    config.scriptPath = WriteScript(text);
+    InstallInput(engine(), config);
+    auto& recorder = scene().CreateGameObject("Recorder").AddComponent<PointerRecorder>();
+    Frames(frames);
+    return recorder.frames;
+  }
+};
+
+}  // namespace
+
+TEST_F(InputTest, ScriptReproducesPressHoldAndReleaseFrames) {
+  const std::string script = R"([
+    {"frame": 3, "type": "press", "x": 540, "y": 900},
+    {"frame": 5, "type": "move", "x": 600, "y": 1000},
+    {"frame": 7, "type": "release"}
+  ])";
+  auto frames = RunScript(script, 9);
+  ASSERT_EQ(frames.size(), 9u);
+  for (auto& f : frames) {
+    SCOPED_TRACE("frame " + std::to_string(f.frame));
+    EXPECT_EQ(f.down, f.frame == 3);
+    EXPECT_EQ(f.held, f.frame >= 3 && f.frame < 7);
+    EXPECT_EQ(f.up, f.frame == 7);
+    EXPECT_EQ(f.touches, f.frame >= 3 && f.frame <= 7 ? 1 : 0);
+  }
+  EXPECT_EQ(frames[2].position, Vector3(540, 900, 0));
+  EXPECT_EQ(frames[2].phase, TouchPhase::Began);
+  EXPECT_EQ(frames[3].phase, TouchPhase::Stationary);
+  EXPECT_EQ(frames[4].phase, TouchPhase::Moved);
+  EXPECT_EQ(frames[4].position, Vector3(600, 1000, 0));
+  EXPECT_EQ(frames[6].phase, TouchPhase::Ended);
+  EXPECT_EQ(frames[8].position, Vector3(600, 1000, 0)) << "the pointer stays where it was released";
+}
+
+TEST_F(InputTest, SameScriptGivesSameRun) {
+  const std::string script = R"([
+    {"frame": 2, "type": "press", "x": 10, "y": 20},
+    {"frame": 4, "type": "move", "x": 30, "y": 40},
+    {"frame": 4, "type": "move", "x": 50, "y": 60},
+    {"frame": 6, "type": "release", "x": 70, "y": 80},
+    {"frame": 6, "type": "press", "x": 90, "y": 100, "button": 1}
+  ])";
+  auto first = RunScript(script, 8);
+  TearDown();
+  SetUp();
+  auto second = RunScript(script, 8);
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].down, second[i].down);
+    EXPECT_EQ(first[i].held, second[i].held);
+    EXPECT_EQ(first[i].up, second[i].up);
+    EXPECT_EQ(first[i].position, second[i].position);
+  }
+  EXPECT_EQ(first[3].position, Vector3(50, 60, 0)) << "events of one frame apply in file order";
+}
+
+TEST_F(InputTest, TouchTapWithinOneFrameStillShowsItsPress) {
+  InstallInput(engine(), {});
+  Input::Queue(InputEvent::Press({100, 100}));
+  Input::Queue(InputEvent::Release());
+  Frames(1);
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  Frames(1);
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  Frames(1);
+  EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, MouseClickWithinOneFrameReadsDownAndUpButNotHeld) {
+  InstallInput(engine(), {});
+  Input::Queue(InputEvent::MousePress({5, 5}));
+  Input::Queue(InputEvent::MouseRelease());
+  Frames(1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::touchCount(), 0) << "the mouse alone makes no touch";
+}
+
+TEST_F(InputTest, SecondFingerKeepsItsOwnIdAndDoesNotMoveTheMouse) {
+  InstallInput(engine(), {});
+  Input::Queue(InputEvent::Press({100, 100}, 0));
+  Frames(1);
+  Input::Queue(InputEvent::Press({500, 500}, 1));
+  Input::Queue(InputEvent::Move({120, 130}, 0));
+  Frames(1);
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(20, 30));
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+  EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+  EXPECT_EQ(Input::mousePosition(), Vector3(120, 130, 0));
+  EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "only the first finger presses the mouse";
+
+  Input::Queue(InputEvent::Release(0));
+  Frames(1);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  Input::Queue(InputEvent::Move({600, 600}, 1));
+  Frames(1);
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::mousePosition(), Vector3(120, 130, 0));
+  EXPECT_THROW(Input::GetTouch(1), std::out_of_range);
+}
+
+TEST_F(InputTest, KeysHaveDownHeldAndUpFrames) {
+  auto frames = RunScript(R"([{"frame": 2, "type": "key", "key": "space", "down": true},
+                              {"frame": 4, "type": "key", "key": "Space", "down": false}])",
+                          1);
+  (void)frames;
+  EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+  Frames(1);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+  EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+  EXPECT_TRUE(Input::anyKeyDown());
+  Frames(1);
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+  EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+  Frames(1);
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+  EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+}
+
+TEST(InputScriptTest, FaultyEntriesAreReportedAndSkipped) {
+  std::vector<std::string> errors;
+  auto script = InputScript::Parse(R"([
+    {"frame": 1, "type": "press", "x": 1, "y": 2},
+    {"frame": 2, "type": "jump"},
+    {"type": "release"},
+    {"frame": 3, "type": "key", "key": "nosuchkey", "down": true},
+    {"frame": 4, "type": "press", "x": 1},
+    {"frame": 5, "type": "key", "key": "up", "down": false},
+    {"frame": 0, "type": "release", "id": 2}
+  ])",
+                                   errors);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_NE(errors[0].find("event 1"), std::string::npos);
+  EXPECT_NE(errors[2].find("nosuchkey"), std::string::npos);
+  ASSERT_EQ(script.entries().size(), 3u);
+  EXPECT_EQ(script.entries()[0].frame, 0) << "entries are sorted by frame";
+  EXPECT_EQ(script.entries()[0].event.pointerId, 2);
+  EXPECT_EQ(script.entries()[2].event.key, KeyCode::UpArrow);
+
+  errors.clear();
+  EXPECT_TRUE(InputScript::Parse("{not json", errors).empty());
+  EXPECT_EQ(errors.size(), 1u);
+  errors.clear();
+  EXPECT_TRUE(InputScript::Parse(R"({"frame": 1})", errors).empty());
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(InputTest, MissingScriptFileIsAnErrorAndTheRunGoesOn) {
+  InputConfig config;
+  config.scriptPath = "/nonexistent/input.json";
+  InstallInput(engine(), config);
+  Frames(2);
+  EXPECT_TRUE(Logged("cannot read /nonexistent/input.json"));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+TEST(KeyCodeTest, NamesRoundTrip) {
+  struct Case {
+    const char* name;
+    KeyCode key;
+  } cases[] = {{"a", KeyCode::A},       {"Z", KeyCode::Z},           {"7", KeyCode::Alpha7},
+               {"alpha3", KeyCode::Alpha3}, {"return", KeyCode::Return}, {"enter", KeyCode::Return},
+               {"left", KeyCode::LeftArrow}, {"f12", KeyCode::F12},     {"f13", KeyCode::None},
+               {"", KeyCode::None}};
+  for (auto& c : cases) EXPECT_EQ(KeyCodeFromName(c.name), c.key) << c.name;
+  for (KeyCode k : {KeyCode::A, KeyCode::Alpha0, KeyCode::Space, KeyCode::UpArrow, KeyCode::F5, KeyCode::Escape}) {
+    EXPECT_EQ(KeyCodeFromName(KeyCodeName(k)), k);
+  }
+}
+
+TEST_F(InputTest, WindowEventsBecomeScreenPixelsWithYUp) {
+  InstallInput(engine(), {});
+  Screen::Configure({});  // 1080 x 1920
+  // A window of half the screen's size shows the picture scaled by 2.
+  InputSystem::SetWindowMapping(nullptr);
+  InputSystem::SetWindowMapping([](std::uint32_t, Vector2 p) {
+    return Vector2{p.x * 2.0f, 1920.0f - p.y * 2.0f};
+  });
+  SDL_Event ev{};
+  ev.type = SDL_MOUSEBUTTONDOWN;
+  ev.button.button = SDL_BUTTON_LEFT;
+  ev.button.x = 100;
+  ev.button.y = 10;
+  PlatformEvents::Dispatch(ev);
+  ev.type = SDL_FINGERDOWN;
+  ev.tfinger.fingerId = 987654321;
+  ev.tfinger.touchId = 5;
+  ev.tfinger.x = 0.25f;
+  ev.tfinger.y = 0.75f;
+  PlatformEvents::Dispatch(ev);
+  ev.type = SDL_KEYDOWN;
+  ev.key.keysym.sym = SDLK_ESCAPE;
+  ev.key.repeat = 0;
+  PlatformEvents::Dispatch(ev);
+  Frames(1);
+  InputSystem::SetWindowMapping(nullptr);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0) << "SDL's finger ids become small indices";
+  EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 270.0f);
+  EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, 480.0f);
+
+  // Default mapping without a window: stretched over the screen, y flipped.
+  InputEvent e;
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 0;
+  motion.motion.y = 0;
+  ASSERT_TRUE(InputSystem::Translate(motion, e));
+  EXPECT_FLOAT_EQ(e.position.x, 0.5f);
+  EXPECT_FLOAT_EQ(e.position.y, 1919.5f);
+  motion.motion.which = SDL_TOUCH_MOUSEID;
+  EXPECT_FALSE(InputSystem::Translate(motion, e)) << "SDL's mouse copies of touches are not a second pointer";
+}

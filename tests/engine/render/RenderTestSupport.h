@@ -1,0 +1,79 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Texture.h"
+
+namespace engine::testing {
+
+/// A fresh folder under the system's temp folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("render-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline EngineConfig HeadlessConfig(const std::filesystem::path& dataDir) {
+  EngineConfig c;
+  c.headless = true;
+  c.writeLogFile = false;
+  c.usePreferencesFile = false;
+  c.dataDir = dataDir;
+  return c;
+}
+
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 0;
+};
+
+/// A pixel of a picture whose rows run bottom to top (screen y).
+inline Rgba PixelAt(const Texture2D& t, int x, int y) {
+  const auto* p = &t.pixels()[static_cast<std::size_t>((y * t.width() + x) * 4)];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+inline int Distance(const Rgba& a, const Rgba& b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+inline Rgba ToRgba(const Color& c) {
+  return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+          static_cast<int>(std::lround(c.b * 255)), static_cast<int>(std::lround(c.a * 255))};
+}
+
+inline std::string Describe(const Rgba& c) {
+  return fmt::format("({}, {}, {}, {})", c.r, c.g, c.b, c.a);
+}
+
+inline std::shared_ptr<Texture2D> SolidTexture(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
+  auto t = std::make_shared<Texture2D>(w, h);
+  for (std::size_t i = 0; i < t->pixels().size(); i += 4) {
+    t->pixels()[i] = r;
+    t->pixels()[i + 1] = g;
+    t->pixels()[i + 2] = b;
+    t->pixels()[i + 3] = a;
+  }
+  t->MarkChanged();
+  return t;
+}
+
+}  // namespace engine::testing
