@@ -30,7 +30,7 @@ class BallGoal : public engine::Behaviour, public GameClearFlag {
 
 /// A failure when the player's knock-out behaviour reports the player dead
 /// before the level is complete.
-class JudgeIsGameOver : public engine::Behaviour, public GameOverFlag, public ::ManualStart, public ::ManualUpdate {
+class JudgeIsGameOver : public engine::Behaviour, public GameOverFlag, public IManualStart, public IManualUpdate {
  public:
   bool isFailed() const override { return _isFailed; }
   void ManualStart() override;

@@ -8,9 +8,9 @@ REGISTER_COMPONENT(GameOverFlagsParent)
 REGISTER_COMPONENT(Gimics)
 
 void LevelObjectContainer::Init() {
-  for (::ManualUpdate* u : GetComponentsInChildren<::ManualUpdate>(true)) updates_.emplace_back(u);
-  for (::ManualFixedUpdate* f : GetComponentsInChildren<::ManualFixedUpdate>(true)) fixedUpdates_.emplace_back(f);
-  for (::ManualStart* s : GetComponentsInChildren<::ManualStart>(true)) {
+  for (IManualUpdate* u : GetComponentsInChildren<IManualUpdate>(true)) updates_.emplace_back(u);
+  for (IManualFixedUpdate* f : GetComponentsInChildren<IManualFixedUpdate>(true)) fixedUpdates_.emplace_back(f);
+  for (IManualStart* s : GetComponentsInChildren<IManualStart>(true)) {
     auto* owner = dynamic_cast<engine::Object*>(s);
     engine::Guarded(owner, "ManualStart", [&] { s->ManualStart(); });
   }
@@ -18,13 +18,13 @@ void LevelObjectContainer::Init() {
 
 void LevelObjectContainer::ManualUpdate() {
   for (auto& ref : updates_) {
-    if (::ManualUpdate* u = ref.Get()) engine::Guarded(dynamic_cast<engine::Object*>(u), "ManualUpdate", [&] { u->ManualUpdate(); });
+    if (IManualUpdate* u = ref.Get()) engine::Guarded(dynamic_cast<engine::Object*>(u), "ManualUpdate", [&] { u->ManualUpdate(); });
   }
 }
 
 void LevelObjectContainer::ManualFixedUpdate() {
   for (auto& ref : fixedUpdates_) {
-    if (::ManualFixedUpdate* f = ref.Get()) {
+    if (IManualFixedUpdate* f = ref.Get()) {
       engine::Guarded(dynamic_cast<engine::Object*>(f), "ManualFixedUpdate", [&] { f->ManualFixedUpdate(); });
     }
   }

@@ -19,8 +19,8 @@ class LevelObjectContainer : public engine::Behaviour {
   std::size_t fixedUpdatedCount() const { return fixedUpdates_.size(); }
 
  private:
-  std::vector<engine::Ref<::ManualUpdate>> updates_;
-  std::vector<engine::Ref<::ManualFixedUpdate>> fixedUpdates_;
+  std::vector<engine::Ref<IManualUpdate>> updates_;
+  std::vector<engine::Ref<IManualFixedUpdate>> fixedUpdates_;
 };
 
 /// Holds the level's goals: what is placed under it decides how the level is won.

@@ -25,10 +25,10 @@ void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* play
     engine::Log::Error("SetCamera: the level has no virtual camera");
     return;
   }
-  defaultFov_ = camera->fieldOfView;
+  defaultFov_ = camera->lens.fieldOfView;
   // Linear in the aspect ratio on purpose: levels were tuned with this fit.
   targetFov_ = (targetAspect.x / targetAspect.y) / ScreenAspect() * defaultFov_;
-  if (player && player->spineRigidbody) camera->Follow = engine::Ref<engine::Transform>(player->spineRigidbody->transform());
+  if (player && player->spineRigidbody) camera->follow = engine::Ref<engine::Transform>(player->spineRigidbody->transform());
   engine::Log::Warning("SetCamera");
   changeFovCounter_ = 0;
   isAdjustFov_ = true;
@@ -44,7 +44,7 @@ void CameraController::ManualUpdate() {
   if (changeFovCounter_ < changeFovDuration) {
     changeFovCounter_ += engine::Time::deltaTime();
     float t = engine::Mathf::Clamp01(changeFovCounter_ / changeFovDuration);
-    camera->fieldOfView = defaultFov_ + (targetFov_ - defaultFov_) * t;
+    camera->lens.fieldOfView = defaultFov_ + (targetFov_ - defaultFov_) * t;
   } else {
     isAdjustFov_ = false;
   }
@@ -59,7 +59,7 @@ engine::Routine VirtualCameraSetter::CoFollowPlayer() {
     return player && player->spineRigidbody ? &player->spineRigidbody->transform() : nullptr;
   };
   co_await engine::WaitUntil([this, spine] { return GetComponent<engine::VirtualCamera>() && spine(); });
-  if (auto* camera = GetComponent<engine::VirtualCamera>()) camera->Follow = engine::Ref<engine::Transform>(spine());
+  if (auto* camera = GetComponent<engine::VirtualCamera>()) camera->follow = engine::Ref<engine::Transform>(spine());
 }
 
 void CameraAdjuster::ManualStart() {
@@ -67,3 +67,5 @@ void CameraAdjuster::ManualStart() {
     camera->fieldOfView *= (targetAspect.x / targetAspect.y) / ScreenAspect();
   }
 }
+
+engine::VirtualCamera* CameraController::virtualCamera() const { return virtualCamera_.Get(); }

@@ -20,7 +20,7 @@ class CameraController : public engine::Behaviour {
   void SetCamera(engine::VirtualCamera* camera, PlayerMain* player);
   void ManualUpdate();
 
-  engine::VirtualCamera* virtualCamera() const { return virtualCamera_.Get(); }
+  engine::VirtualCamera* virtualCamera() const;
   float defaultFov() const { return defaultFov_; }
   float targetFov() const { return targetFov_; }
   bool isAdjustFov() const { return isAdjustFov_; }
@@ -35,7 +35,7 @@ class CameraController : public engine::Behaviour {
 
 /// Would make its own virtual camera follow the player once both exist; no
 /// owner starts it, so in the game it does nothing.
-class VirtualCameraSetter : public engine::Behaviour, public ::ManualStart, public ::ManualUpdate {
+class VirtualCameraSetter : public engine::Behaviour, public IManualStart, public IManualUpdate {
  public:
   void ManualStart() override;
   void ManualUpdate() override {}
@@ -46,7 +46,7 @@ class VirtualCameraSetter : public engine::Behaviour, public ::ManualStart, publ
 
 /// Would scale the main camera's field of view once to the screen's shape; no
 /// owner starts it.
-class CameraAdjuster : public engine::Behaviour, public ::ManualStart, public ::ManualUpdate {
+class CameraAdjuster : public engine::Behaviour, public IManualStart, public IManualUpdate {
  public:
   engine::Vector2 targetAspect{800, 1000};
   REFLECT(targetAspect)

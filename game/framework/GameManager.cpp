@@ -10,7 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/framework/CameraController.h"
-#include "game/framework/CoinGenerator.h"
+#include "game/content/Coins.h"
 #include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/LevelPrefab.h"
@@ -42,7 +42,7 @@ const char* StateName(GameManager::GameState state) {
 void GameManager::Start() {
   auto entries = abTests_.CreateEntries();
   if (systemService) {
-    systemService->ManualStart(cpiTestKit.Get(), entries, nullptr);
+    systemService->ManualStart(cpiTestKit.Get(), entries, {});
     abTests_.FetchAssigned(systemService->GetAbTestValueList());
     auto loaded = systemService->LoadUserData<::SaveData>();
     if (loaded) {
@@ -201,7 +201,7 @@ void GameManager::SlowDownPhysics(std::optional<float> velocityMultiplier, std::
   }
   defaultParticleSpeeds.clear();
   for (auto& ps : worldParticles) defaultParticleSpeeds.push_back(ps ? ps->main.simulationSpeed : 1.0f);
-  defaultGravity = engine::Physics::gravity();
+  defaultGravity = engine::Physics::gravity;
   SlowDownPhysicsDelayCounter = 0;
   slowDownPhysicsCounter = 0;
   slowDownPhysicsVelocityMultiplier = velocityMultiplier.value_or(slowDownPhysicsMultiplier);
@@ -220,11 +220,11 @@ void GameManager::SlowDownPhysicsStep() {
   }
   if (slowDownPhysicsCounter < slowDownPhysicsDuration) {
     slowDownPhysicsCounter += step;
-    engine::Physics::SetGravity(defaultGravity * slowDownPhysicsMultiplier);
+    engine::Physics::gravity = defaultGravity * slowDownPhysicsMultiplier;
     engine::Vector3 spine = player->spineRigidbody->position();
     for (auto& ref : worldRigidbodies) {
       engine::Rigidbody* body = ref.Get();
-      if (!body || body->isKinematic() || glm::distance(body->position(), spine) > slowDownTargetDistance) continue;
+      if (!body || body->isKinematic || glm::distance(body->position(), spine) > slowDownTargetDistance) continue;
       body->SetVelocity(body->velocity() * slowDownPhysicsVelocityMultiplier);
     }
     for (std::size_t i = 0; i < playerBodies.size() && i < defaultAngularVelocities.size(); ++i) {
@@ -239,7 +239,7 @@ void GameManager::SlowDownPhysicsStep() {
   }
   for (std::size_t i = 0; i < worldRigidbodies.size() && i < defaultVelocities.size(); ++i) {
     engine::Rigidbody* body = worldRigidbodies[i].Get();
-    if (body && !body->isKinematic()) body->SetVelocity(defaultVelocities[i]);
+    if (body && !body->isKinematic) body->SetVelocity(defaultVelocities[i]);
   }
   for (std::size_t i = 0; i < playerBodies.size() && i < defaultAngularVelocities.size(); ++i) {
     if (auto* body = playerBodies[i].Get()) body->SetAngularVelocity(defaultAngularVelocities[i]);
@@ -247,7 +247,7 @@ void GameManager::SlowDownPhysicsStep() {
   for (std::size_t i = 0; i < worldParticles.size() && i < defaultParticleSpeeds.size(); ++i) {
     if (auto* ps = worldParticles[i].Get()) ps->main.simulationSpeed = defaultParticleSpeeds[i];
   }
-  engine::Physics::SetGravity(defaultGravity);
+  engine::Physics::gravity = defaultGravity;
   SlowDownPhysicsDelayCounter = 0;
   slowDownPhysicsCounter = 0;
   isSlowingDownPhysics_ = false;
@@ -290,3 +290,13 @@ void GameManager::SaveParameter(std::shared_ptr<PlayerParameter> playerParameter
   saveData_.playerParameter = std::move(playerParameter);
   StoreSaveData();
 }
+
+Vexlo::HyperCasual::SystemService* GameManager::SystemService() const { return systemService.Get(); }
+engine::CameraBrain* GameManager::cameraBrain() const { return cameraBrain_.Get(); }
+::LevelManager* GameManager::LevelManager() const { return _levelManager.Get(); }
+UIHandler* GameManager::uiHandler() const { return _uiHandler.Get(); }
+InputProvider* GameManager::inputProvider() const { return _inputProvider.Get(); }
+AnimationSetter* GameManager::animationSetter() const { return _animationSetter.Get(); }
+CameraController* GameManager::cameraController() const { return _cameraController.Get(); }
+::PlayerParametersController* GameManager::PlayerParametersController() const { return playerParametersController.Get(); }
+Vexlo::SoundManager* GameManager::SoundManager() const { return _soundManager.Get(); }

@@ -17,10 +17,12 @@ class Rigidbody;
 class ParticleSystem;
 class CameraBrain;
 }  // namespace engine
+namespace Vexlo {
+class SoundManager;
+}
 namespace Vexlo::HyperCasual {
 class SystemService;
-class SoundManager;
-class CpiTestKit;
+class ICpiTestKit;
 }  // namespace Vexlo::HyperCasual
 
 class LevelManager;
@@ -41,8 +43,8 @@ class GameManager : public engine::Behaviour {
 
   // Scene settings and references.
   engine::Ref<Vexlo::HyperCasual::SystemService> systemService;
-  engine::Ref<Vexlo::HyperCasual::CpiTestKit> cpiTestKit;
-  engine::Ref<LevelManager> _levelManager;
+  engine::Ref<Vexlo::HyperCasual::ICpiTestKit> cpiTestKit;
+  engine::Ref<::LevelManager> _levelManager;
   float settingNextLevelDelayTime = 1;
   float scalingResultDuration = 1;
   float loadingNextLevelDelayTime = 1;
@@ -50,8 +52,8 @@ class GameManager : public engine::Behaviour {
   engine::Ref<InputProvider> _inputProvider;
   engine::Ref<AnimationSetter> _animationSetter;
   engine::Ref<CameraController> _cameraController;
-  engine::Ref<PlayerParametersController> playerParametersController;
-  engine::Ref<Vexlo::HyperCasual::SoundManager> _soundManager;
+  engine::Ref<::PlayerParametersController> playerParametersController;
+  engine::Ref<Vexlo::SoundManager> _soundManager;
   engine::Ref<CoinGenerator> _coinGenerator;
   engine::AssetRef<::OutGameStates> OutGameStates;
   float SlowDownPhysicsDelayDuration = 0;
@@ -69,18 +71,18 @@ class GameManager : public engine::Behaviour {
   /// The running game's manager; null before it starts and after it is gone.
   static GameManager* instance() { return instance_.Get(); }
 
-  Vexlo::HyperCasual::SystemService* SystemService() const { return systemService.Get(); }
+  Vexlo::HyperCasual::SystemService* SystemService() const;
   const ::AbTests& AbTests() const { return abTests_; }
   static constexpr int InterstitialInterval() { return 60; }
   ::SaveData& SaveData() { return saveData_; }
-  engine::CameraBrain* cameraBrain() const { return cameraBrain_.Get(); }
-  ::LevelManager* LevelManager() const { return _levelManager.Get(); }
-  UIHandler* uiHandler() const { return _uiHandler.Get(); }
-  InputProvider* inputProvider() const { return _inputProvider.Get(); }
-  AnimationSetter* animationSetter() const { return _animationSetter.Get(); }
-  CameraController* cameraController() const { return _cameraController.Get(); }
-  ::PlayerParametersController* PlayerParametersController() const { return playerParametersController.Get(); }
-  Vexlo::HyperCasual::SoundManager* SoundManager() const { return _soundManager.Get(); }
+  engine::CameraBrain* cameraBrain() const;
+  ::LevelManager* LevelManager() const;
+  UIHandler* uiHandler() const;
+  InputProvider* inputProvider() const;
+  AnimationSetter* animationSetter() const;
+  CameraController* cameraController() const;
+  ::PlayerParametersController* PlayerParametersController() const;
+  Vexlo::SoundManager* SoundManager() const;
   bool isSlowingDownPhysics() const { return isSlowingDownPhysics_; }
   float getSlowDownPhysicsDuration() const { return slowDownPhysicsDuration; }
   const std::vector<engine::Ref<GameClearFlag>>& goalFlags() const { return goalFlags_; }

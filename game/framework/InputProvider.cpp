@@ -4,7 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/events/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"

@@ -272,7 +272,7 @@ engine::Routine LevelManager::CoSeamlessLevel() {
     beforeLevel_ = currentLevel_;
     if (LevelPrefab* before = beforeLevel_.Get()) {
       before->StopBehaviors();
-      if (auto* cam = before->camera()) cam->Follow = engine::Ref<engine::Transform>(before->GoalTransform());
+      if (auto* cam = before->camera()) cam->follow = engine::Ref<engine::Transform>(before->GoalTransform());
     }
     currentLevel_ = nextLevel_;
     nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel((currentLevelData + 1) % count));
@@ -293,7 +293,7 @@ engine::Routine LevelManager::CoSeamlessLevel() {
     if (before && before->camera()) before->camera()->gameObject().SetActive(false);
     if (auto* cam = current->camera()) {
       cam->gameObject().SetActive(true);
-      cam->Follow = engine::Ref<engine::Transform>(current->playerRespawnTransform());
+      cam->follow = engine::Ref<engine::Transform>(current->playerRespawnTransform());
     }
     float elapsed = 0;
     GameManager* gm = gameManager_.Get();
@@ -311,3 +311,8 @@ engine::Routine LevelManager::CoSeamlessLevel() {
   LevelStart();
   Log::Info(fmt::format("SetNextLevel{}", currentLevelData));
 }
+
+LevelPrefab* LevelManager::currentLevel() const { return currentLevel_.Get(); }
+LevelPrefab* LevelManager::beforeLevel() const { return beforeLevel_.Get(); }
+LevelPrefab* LevelManager::nextLevel() const { return nextLevel_.Get(); }
+PlayerControlBase* LevelManager::PlayerControl() const { return playerControl_.Get(); }

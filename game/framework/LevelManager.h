@@ -42,10 +42,10 @@ class LevelManager : public engine::Behaviour {
   int fixedTimeStepDivisor() const { return fixedTimeStepDivisor_; }
   int pureLevelIndex() const { return currentLevelData; }
   int normalizedLevelIndex() const;
-  LevelPrefab* currentLevel() const { return currentLevel_.Get(); }
-  LevelPrefab* beforeLevel() const { return beforeLevel_.Get(); }
-  LevelPrefab* nextLevel() const { return nextLevel_.Get(); }
-  PlayerControlBase* PlayerControl() const { return playerControl_.Get(); }
+  LevelPrefab* currentLevel() const;
+  LevelPrefab* beforeLevel() const;
+  LevelPrefab* nextLevel() const;
+  PlayerControlBase* PlayerControl() const;
   std::shared_ptr<const ::PlayerParameterScriptable> PlayerParameterScriptable() const { return parameterAsset_; }
   const std::vector<std::string>& levelsName() const { return levelsName_; }
   const std::optional<int>& levelMoveRequest() const { return levelMoveRequest_; }

@@ -7,10 +7,8 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/content/BallGoal.h"
-#include "game/content/GameClearFlagsParent.h"
-#include "game/content/GameOverFlagsParent.h"
-#include "game/content/Gimics.h"
+#include "game/content/Goals.h"
+#include "game/content/LevelObjectContainer.h"
 #include "game/framework/CameraController.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
@@ -91,7 +89,7 @@ void LevelPrefab::Init(float addHeight) {
   if (gm && gm->cameraController()) gm->cameraController()->SetCamera(_camera.Get(), playerMain.Get());
   StartRoutine(CoRegisterWorld());
   Log::Warning(fmt::format("InitLevelPrefab{}", currentGravity));
-  engine::Physics::SetGravity({0, -currentGravity, 0});
+  engine::Physics::gravity = {0, -currentGravity, 0};
   levelState_ = LevelState::Play;
 }
 
@@ -169,3 +167,9 @@ void LevelPrefab::ManualLateUpdate() {
     if (auto* r = reflector.Get()) r->ManualLateUpdate();
   }
 }
+
+engine::Transform* LevelPrefab::playerRespawnTransform() const { return _playerRespawnTransform.Get(); }
+StageColliderSetter* LevelPrefab::StageSetter() const { return stageSetter.Get(); }
+PlayerMain* LevelPrefab::PlayerMain() const { return playerMain.Get(); }
+engine::VirtualCamera* LevelPrefab::camera() const { return _camera.Get(); }
+engine::Transform* LevelPrefab::GoalTransform() const { return goalTransform.Get(); }

@@ -18,9 +18,9 @@ class PlayerMain;
 /// The root of every level: wires the level into the game when it starts and
 /// relays the frame, physics-step and late calls to its player and containers.
 /// What the level root needs of a reflector: a physics step and a late step.
-class ReflectorLike : public ::ManualFixedUpdate, public ::manualLateUpdate {};
+class ReflectorLike : public IManualFixedUpdate, public IManualLateUpdate {};
 
-class LevelPrefab : public engine::Behaviour, public ::ManualUpdate, public ::ManualFixedUpdate, public ::manualLateUpdate {
+class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManualFixedUpdate, public IManualLateUpdate {
  public:
   enum class LevelState { Wait = 0, Play = 1, Stop = 2 };
 
@@ -29,7 +29,7 @@ class LevelPrefab : public engine::Behaviour, public ::ManualUpdate, public ::Ma
   engine::Ref<Gimics> GimicsParent;
   engine::Ref<engine::Transform> _playerRespawnTransform;
   engine::Ref<StageColliderSetter> stageSetter;
-  engine::Ref<PlayerMain> playerMain;
+  engine::Ref<::PlayerMain> playerMain;
   float currentGravity = 9.81f;
   engine::Ref<engine::VirtualCamera> _camera;
   engine::Ref<engine::Transform> goalTransform;
@@ -45,11 +45,11 @@ class LevelPrefab : public engine::Behaviour, public ::ManualUpdate, public ::Ma
   void ManualLateUpdate() override;
 
   LevelState levelState() const { return levelState_; }
-  engine::Transform* playerRespawnTransform() const { return _playerRespawnTransform.Get(); }
-  StageColliderSetter* StageSetter() const { return stageSetter.Get(); }
-  PlayerMain* PlayerMain() const { return playerMain.Get(); }
-  engine::VirtualCamera* camera() const { return _camera.Get(); }
-  engine::Transform* GoalTransform() const { return goalTransform.Get(); }
+  engine::Transform* playerRespawnTransform() const;
+  StageColliderSetter* StageSetter() const;
+  ::PlayerMain* PlayerMain() const;
+  engine::VirtualCamera* camera() const;
+  engine::Transform* GoalTransform() const;
   /// Level objects driven after the player in each physics step and after all frame updates.
   const std::vector<engine::Ref<ReflectorLike>>& objectReflectors() const { return objectReflectors_; }
 

@@ -1,30 +1,30 @@
 #pragma once
 
 // The one-method interfaces through which an owner drives the objects it
-// owns; level objects get no engine callbacks of their own.
+// owns; level objects get no engine callbacks of their own. (C++ reserves a
+// class's own name for its constructors, hence the I before each.)
 
-class ManualStart {
+class IManualStart {
  public:
-  virtual ~ManualStart() = default;
+  virtual ~IManualStart() = default;
   virtual void ManualStart() = 0;
 };
 
-class ManualUpdate {
+class IManualUpdate {
  public:
-  virtual ~ManualUpdate() = default;
+  virtual ~IManualUpdate() = default;
   virtual void ManualUpdate() = 0;
 };
 
-class ManualFixedUpdate {
+class IManualFixedUpdate {
  public:
-  virtual ~ManualFixedUpdate() = default;
+  virtual ~IManualFixedUpdate() = default;
   virtual void ManualFixedUpdate() = 0;
 };
 
-// The lower-case m is the interface's established name.
-class manualLateUpdate {
+class IManualLateUpdate {
  public:
-  virtual ~manualLateUpdate() = default;
+  virtual ~IManualLateUpdate() = default;
   virtual void ManualLateUpdate() = 0;
 };
 

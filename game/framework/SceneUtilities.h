@@ -76,7 +76,7 @@ class CollitionInteractable : public engine::Behaviour {
 };
 
 /// Calls Interact on what its own emitter's particles hit.
-class ParticleCollisionDetector : public engine::Behaviour, public ::ManualStart {
+class ParticleCollisionDetector : public engine::Behaviour, public IManualStart {
  public:
   void ManualStart() override;
   void OnParticleCollision(engine::GameObject& other) override;

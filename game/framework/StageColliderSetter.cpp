@@ -62,3 +62,5 @@ void StageColliderSetter::UnSetColliders() {
     if (engine::Collider* c = wall->Get()) c->SetEnabled(false);
   }
 }
+
+bool StageColliderSetter::AllWalls() const { return ground && roof && right && left && front && back; }

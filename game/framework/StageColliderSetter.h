@@ -42,6 +42,6 @@ class StageColliderSetter : public engine::Behaviour {
   float roofBottomY() const;
 
  private:
-  bool AllWalls() const { return ground && roof && right && left && front && back; }
+  bool AllWalls() const;
   float MeshHeight(const engine::Ref<engine::MeshRenderer>& mesh, const engine::Ref<engine::Collider>& wall) const;
 };

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
 REGISTER_COMPONENT(SimpleMove)

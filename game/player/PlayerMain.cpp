@@ -335,3 +335,7 @@ void PlayerMain::StopAll() {
   if (fartParticle) fartParticle->gameObject().SetActive(false);
   StopPlayingSounds(false);
 }
+
+engine::ActiveRagdoll* PlayerMain::ActiveRagdoll() const { return _activeRagdoll.Get(); }
+engine::Animator* PlayerMain::Animator() const { return animator.Get(); }
+PlayerControlBase* PlayerMain::playerControl() const { return playerControl_.Get(); }

@@ -68,10 +68,10 @@ class PlayerMain : public engine::Behaviour, public DieBehavior {
   PlayerParameter* NormalParameters() const { return normalParameters_.get(); }
   PlayerParameter* FeverParameters() const { return feverParameters_.get(); }
   PlayerParameter* TargetParameters() const { return targetParameters_; }
-  engine::ActiveRagdoll* ActiveRagdoll() const { return _activeRagdoll.Get(); }
-  engine::Animator* Animator() const { return animator.Get(); }
+  engine::ActiveRagdoll* ActiveRagdoll() const;
+  engine::Animator* Animator() const;
   const std::vector<engine::Ref<engine::Rigidbody>>& allRigidbodies() const { return allRigidbodies_; }
-  PlayerControlBase* playerControl() const { return playerControl_.Get(); }
+  PlayerControlBase* playerControl() const;
   float fartCounter() const { return fartCounter_; }
   const std::vector<int>& playingChannels() const { return playingChannels_; }
 

@@ -1,0 +1,364 @@
+#include "game/framework/UIHandler.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/events/EventSystem.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/InputProvider.h"
+#include "game/framework/LevelManager.h"
+#include "game/player/PlayerControlUI.h"
+#include "game/player/PointerTrail.h"
+#include "game/player/PlayerControlBase.h"
+#include "game/player/PlayerMain.h"
+#include "game/player/PlayerParametersController.h"
+
+using engine::Log;
+using engine::Vector3;
+using State = GameManager::GameState;
+
+REGISTER_COMPONENT(UIHandler)
+
+namespace {
+GameManager* GM() { return GameManager::instance(); }
+
+void SetShown(engine::Component* c, bool shown) {
+  if (c) c->gameObject().SetActive(shown);
+}
+template <class T>
+void SetShown(const engine::Ref<T>& ref, bool shown) {
+  SetShown(static_cast<engine::Component*>(ref.Get()), shown);
+}
+std::string PriceText(int price) { return "-" + std::to_string(price) + "$"; }
+std::string LevelText(int level) { return "Lv." + std::to_string(level); }
+std::string MoneyText(int money) { return std::to_string(money) + " $"; }
+}  // namespace
+
+bool UIHandler::StrengthenMode() const {
+  GameManager* gm = GM();
+  return gm && gm->LevelManager() && gm->LevelManager()->isStrentghenFart();
+}
+
+void UIHandler::Init() {
+  SetShown(clearImage, false);
+  SetShown(failedImage, false);
+  if (_lineRenderer) _lineRenderer->SetPositionCount(0);
+  SetShown(comboTextOrigin, false);
+  GameManager* gm = GM();
+  if (gm && gm->AbTests().Combo > 22 && comboTextOrigin) {
+    for (int i = 0; i < 10; ++i) {
+      engine::GameObject& copy = scene().Clone(comboTextOrigin->gameObject(), &gameObject());
+      copy.SetActive(false);
+      comboTexts.emplace_back(copy.GetComponent<engine::Text>());
+    }
+  }
+  if (tapToStartRect) tapToStartDefaultSize = tapToStartRect->localScale();
+  if (playerControlUI) playerControlUI->Init();
+  SetUpShop();
+}
+
+void UIHandler::SetUpShop() {
+  if (!StrengthenMode()) {
+    SetShown(fartForceButton, false);
+    SetShown(fartIntervalButton, false);
+    SetShown(fartRangeButton, false);
+    if (moneyTransform) moneyTransform->gameObject().SetActive(false);
+    if (tapToStartRect) tapToStartRect->gameObject().SetActive(false);
+    return;
+  }
+  GameManager* gm = GM();
+  auto table = gm->outGameStates();
+  int defaultMoney = table ? table->DefaultMoney() : 0;
+  if (gm->SaveData().money < defaultMoney) AddMoney(defaultMoney - gm->SaveData().money);
+  engine::Ref<UIHandler> self(this);
+  if (fartForceButton) fartForceButton->onClick.AddListener([self] { if (self) self->Buy(Upgrade::Force); });
+  if (fartIntervalButton) fartIntervalButton->onClick.AddListener([self] { if (self) self->Buy(Upgrade::Speed); });
+  if (fartRangeButton) fartRangeButton->onClick.AddListener([self] { if (self) self->Buy(Upgrade::Range); });
+  ShowShopTexts();
+}
+
+void UIHandler::ShowShopTexts() {
+  GameManager* gm = GM();
+  if (!gm) return;
+  const ::SaveData& save = gm->SaveData();
+  if (moneyText) moneyText->text = MoneyText(save.money);
+  auto table = gm->outGameStates();
+  if (!table) return;
+  if (fartForceSpendText) fartForceSpendText->text = PriceText(table->currentForceData(save).forceSpend);
+  if (fartIntervalSpendText) fartIntervalSpendText->text = PriceText(table->currentSpeedData(save).speedSpend);
+  if (fartRangeSpendText) fartRangeSpendText->text = PriceText(table->currentRangeData(save).rangeSpend);
+  if (fartForceLevel) fartForceLevel->text = LevelText(save.fartforceLevel);
+  if (fartIntervalLevel) fartIntervalLevel->text = LevelText(save.fartIntervalLevel);
+  if (fartRangeLevel) fartRangeLevel->text = LevelText(save.fartRangeLevel);
+}
+
+void UIHandler::AddMoney(int money) {
+  GameManager* gm = GM();
+  if (!gm) return;
+  int total = std::max(0, gm->SaveData().money + money);
+  if (moneyText) moneyText->text = MoneyText(total);
+  gm->SaveMoney(total);
+}
+
+void UIHandler::Buy(Upgrade upgrade) {
+  GameManager* gm = GM();
+  if (!gm || !gm->outGameStates()) return;
+  auto table = gm->outGameStates();
+  const ::SaveData& save = gm->SaveData();
+  auto* controller = gm->PlayerParametersController();
+  ParameterLevelAndParameters entry;
+  int price = 0;
+  switch (upgrade) {
+    case Upgrade::Force:
+      entry = table->currentForceData(save);
+      price = entry.forceSpend;
+      if (controller) controller->ChangePlayerParameter(entry.addForceValue, 0, 0, {0, 0});
+      break;
+    case Upgrade::Speed:
+      entry = table->currentSpeedData(save);
+      price = entry.speedSpend;
+      if (controller) controller->ChangePlayerParameter(0, entry.addSpeedValue, 0, {0, 0});
+      break;
+    case Upgrade::Range:
+      entry = table->currentRangeData(save);
+      price = entry.rangeSpend;
+      if (controller) controller->ChangePlayerParameter(0, 0, entry.addRangeValue, entry.addSizeValue);
+      break;
+  }
+  AddMoney(-price);
+  switch (upgrade) {
+    case Upgrade::Force: gm->AddAndSaveFartForceLevel(); break;
+    case Upgrade::Speed: gm->AddAndSaveFartSpeedLevel(); break;
+    case Upgrade::Range: gm->AddAndSaveFartRangeLevel(); break;
+  }
+  ShowShopTexts();
+  DecideButtons();
+}
+
+void UIHandler::DecideButtons() {
+  GameManager* gm = GM();
+  if (!gm) return;
+  auto table = gm->outGameStates();
+  auto set = [](const engine::Ref<engine::Button>& button, bool on) {
+    if (button) button->interactable = on;
+  };
+  if (!table || table->ParametersCount() == 0) {
+    set(fartForceButton, false);
+    set(fartIntervalButton, false);
+    set(fartRangeButton, false);
+    return;
+  }
+  const ::SaveData& save = gm->SaveData();
+  int count = table->ParametersCount();
+  set(fartForceButton, save.fartforceLevel < count && save.money >= table->currentForceData(save).forceSpend);
+  set(fartIntervalButton, save.fartIntervalLevel < count && save.money >= table->currentSpeedData(save).speedSpend);
+  set(fartRangeButton, save.fartRangeLevel < count && save.money >= table->currentRangeData(save).rangeSpend);
+}
+
+void UIHandler::ManualUpdate() {
+  GameManager* gm = GM();
+  if (!gm) return;
+  if (gm->gameState() == State::ChangeLevel && !isResetAll) {
+    ResetAll();
+    if (playerControlUI) playerControlUI->ResetAll();
+    isResetAll = true;
+  }
+  if (gm->gameState() == State::Playing) isResetAll = false;
+  UpdateTapToStart();
+  UpdateResultImage();
+  UpdateAimingLine();
+  if (playerControlUI) playerControlUI->ManualUpdate();
+  if (_pointerTrail) _pointerTrail->ManualUpdate();
+}
+
+void UIHandler::ResetAll() {
+  scaleCounter = 0;
+  comboTextIndex_ = 0;
+  if (tapToStartRect) tapToStartRect->SetLocalScale(tapToStartDefaultSize);
+  if (StrengthenMode()) DecideButtons();
+}
+
+void UIHandler::UpdateTapToStart() {
+  if (!StrengthenMode()) return;
+  GameManager* gm = GM();
+  bool pause = gm->gameState() == State::Pause;
+  auto showShop = [&](bool shown) {
+    if (tapToStartRect) tapToStartRect->gameObject().SetActive(shown);
+    SetShown(fartForceButton, shown);
+    SetShown(fartIntervalButton, shown);
+    SetShown(fartRangeButton, shown);
+  };
+  if (!pause) {
+    showShop(false);
+    return;
+  }
+  if (gm->LevelManager()->isLoadingLevel()) return;
+  showShop(true);
+  if (!tapToStartRect) return;
+  Vector3 scale = tapToStartRect->localScale() +
+                  Vector3(tapToStartScaleSpeed * engine::Time::deltaTime() * scaleTapToStartTextMultiplier);
+  tapToStartRect->SetLocalScale(scale);
+  if (scale.x >= tapToStartDefaultSize.x + tapToStartScaleAmount) {
+    tapToStartRect->SetLocalScale(tapToStartDefaultSize + Vector3(tapToStartScaleAmount));
+    scaleTapToStartTextMultiplier = -scaleTapToStartTextMultiplier;
+  } else if (scale.x <= tapToStartDefaultSize.x) {
+    tapToStartRect->SetLocalScale(tapToStartDefaultSize);
+    scaleTapToStartTextMultiplier = -scaleTapToStartTextMultiplier;
+  }
+}
+
+void UIHandler::SetResultImage(bool clear, float delayTime, float scaling, float resetDelay) {
+  settingResultDelayTime = delayTime;
+  scalingResultDuration = scaling;
+  resetUIDelayDuration = resetDelay;
+  isClear = clear;
+  engine::Image* image = (clear ? clearImage : failedImage).Get();
+  if (!image) return;
+  defaultUIScale = image->transform().localScale();
+  image->transform().SetLocalScale(Vector3(0.0f));
+  image->gameObject().SetActive(true);
+  isShowResultUI_ = true;
+}
+
+void UIHandler::UpdateResultImage() {
+  if (!isShowResultUI_) return;
+  engine::Image* image = (isClear ? clearImage : failedImage).Get();
+  float D = settingResultDelayTime, S = scalingResultDuration, R = resetUIDelayDuration;
+  float k = outBackRatio, E = expandAmount;
+  float dt = engine::Time::deltaTime();
+  float& c = scaleCounter;
+  if (c < D) {
+    c += dt;
+  } else if (c < D + S * k) {
+    c += dt;
+    float t = engine::Mathf::Clamp01((c - D) / (S * k));
+    if (image) image->transform().SetLocalScale(E * defaultUIScale * t);
+  } else if (c < D + S) {
+    c += dt;
+    float t = engine::Mathf::Clamp01((c - D - S * k) / (S - S * k));
+    if (image) image->transform().SetLocalScale(E * defaultUIScale + (defaultUIScale - E * defaultUIScale) * t);
+  } else if (c < D + S + R) {
+    c += dt;
+  } else {
+    if (image) {
+      image->gameObject().SetActive(false);
+      // Back to its authored size for the next result.
+      image->transform().SetLocalScale(defaultUIScale);
+    }
+    isShowResultUI_ = false;
+    c = 0;
+  }
+}
+
+void UIHandler::UpdateAimingLine() {
+  GameManager* gm = GM();
+  LevelManager* levels = gm ? gm->LevelManager() : nullptr;
+  PlayerControlBase* control = levels ? levels->PlayerControl() : nullptr;
+  if (!control || !control->drawLine() || !_lineRenderer) return;
+  PlayerMain* player = gm->playerMain.Get();
+  InputProvider* input = gm->inputProvider();
+  bool holding = gm->gameState() == State::Playing && input && input->inputType() == InputProvider::InputType::MouseHold;
+  if (holding && player && player->spineRigidbody) {
+    _lineRenderer->SetPositionCount(2);
+    _lineRenderer->SetPosition(0, player->spineRigidbody->position());
+    _lineRenderer->SetPosition(1, input->worldInputPosition());
+  } else {
+    _lineRenderer->SetPositionCount(0);
+  }
+}
+
+Vector3 UIHandler::ThirdUpperBodyScreenPosition() const {
+  GameManager* gm = GM();
+  PlayerMain* player = gm ? gm->playerMain.Get() : nullptr;
+  engine::Camera* camera = engine::Camera::main();
+  if (!player || !camera || player->UpperRigidbodies().size() < 3 || !player->UpperRigidbodies()[2]) return Vector3(0.0f);
+  return camera->WorldToScreenPoint(player->UpperRigidbodies()[2]->position());
+}
+
+void UIHandler::SetArrow() {
+  GameManager* gm = GM();
+  engine::Transform* arrow = ArrowTransform.Get();
+  if (!arrow) return;
+  if (!gm || gm->gameState() != State::Playing) {
+    arrow->gameObject().SetActive(false);
+    return;
+  }
+  PlayerMain* player = gm->playerMain.Get();
+  if (!player || player->UpperRigidbodies().size() < 3 || !player->UpperRigidbodies()[2]) return;
+  arrow->gameObject().SetActive(true);
+  engine::Transform& body = player->UpperRigidbodies()[2]->transform();
+  Vector3 screen = ThirdUpperBodyScreenPosition();
+  arrow->SetPosition(screen);
+  arrow->SetRight(-body.right());
+  Vector3 p = arrow->position();
+  arrow->SetPosition({p.x, p.y, 0});
+  engine::Quaternion q = arrow->rotation();
+  q.y = 0;
+  arrow->SetRotation(glm::normalize(q));
+  arrow->SetPosition(arrow->position() + arrow->right() * 50.0f);
+}
+
+void UIHandler::UnSetArrow() {
+  if (ArrowTransform) ArrowTransform->gameObject().SetActive(false);
+}
+
+void UIHandler::SetComboText() {
+  GameManager* gm = GM();
+  if (!gm || gm->AbTests().Combo < 23) return;
+  Vector3 screen = ThirdUpperBodyScreenPosition();
+  float sx = engine::Random::Range(-randomPositionRange, randomPositionRange);
+  float sy = engine::Random::Range(-randomPositionRange, randomPositionRange);
+  engine::Text* label = nullptr;
+  for (auto& ref : comboTexts) {
+    if (ref && !ref->gameObject().activeSelf()) {
+      label = ref.Get();
+      break;
+    }
+  }
+  if (!label) {
+    Log::Error("text is null");
+    return;
+  }
+  if (comboWords.empty()) return;
+  if (comboTextIndex_ >= static_cast<int>(comboWords.size())) comboTextIndex_ = static_cast<int>(comboWords.size()) - 1;
+  auto i = static_cast<std::size_t>(comboTextIndex_);
+  label->text = comboWords[i];
+  if (i < colors.size()) label->color = colors[i];
+  engine::Transform& t = label->transform();
+  t.SetPosition(screen + adjustComboTextPosition + Vector3(sx, sy, 0));
+  t.SetLocalScale(Vector3(0.0f));
+  label->gameObject().SetActive(true);
+  engine::Ref<engine::GameObject> labelObject(label->gameObject());
+  engine::Tween::Sequence()
+      .Append(engine::Tween::Scale(t, ScaleAmount, ScaleDuration))
+      .Append(engine::Tween::Scale(t, 0.0f, ScaleDuration * 0.5f))
+      .AppendCallback([labelObject] {
+        if (labelObject) labelObject->SetActive(false);
+      })
+      .SetTarget(t);
+  engine::Quaternion saved = t.localRotation();
+  int swings = rotateDuration > 0 ? static_cast<int>((ScaleDuration * 1.5f) / rotateDuration) : 0;
+  engine::Ref<engine::Transform> labelTransform(t);
+  engine::Tween::LocalRotate(t, Vector3(0, 0, -saved.z), rotateDuration)
+      .SetEase(engine::Ease::Linear)
+      .SetLoops(swings, engine::LoopType::Yoyo)
+      .OnComplete([labelTransform, saved] {
+        if (labelTransform) labelTransform->SetLocalRotation(saved);
+      });
+  int last = static_cast<int>(comboTexts.size()) - 1;
+  comboTextIndex_ = std::min(comboTextIndex_ + 1, std::max(last, 0));
+}
+
+engine::Button* UIHandler::FartForceButton() const { return fartForceButton.Get(); }
+engine::Button* UIHandler::FartIntervalButton() const { return fartIntervalButton.Get(); }
+engine::Button* UIHandler::FartRangeButton() const { return fartRangeButton.Get(); }

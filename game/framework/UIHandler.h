@@ -1,0 +1,95 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+class GraphicRaycaster;
+class EventSystem;
+class Image;
+class LineRenderer;
+class Text;
+class Button;
+}  // namespace engine
+class PlayerControlUI;
+class PointerTrail;
+
+/// The game's HUD: result images, the aiming line and arrow, combo words and,
+/// in strengthen mode, money, tap-to-start and the three upgrade buttons.
+class UIHandler : public engine::Behaviour {
+ public:
+  enum class ButtonType { All = 0, Force = 1, Speed = 2, Range = 3 };
+
+  engine::Ref<engine::GraphicRaycaster> uiRaycaster;
+  engine::Ref<engine::EventSystem> uiEventSystem;
+  engine::Ref<engine::Image> clearImage;
+  engine::Ref<engine::Image> failedImage;
+  engine::Ref<engine::LineRenderer> _lineRenderer;
+  engine::Ref<engine::Transform> ArrowTransform;
+  engine::Ref<engine::Text> comboTextOrigin;
+  std::vector<std::string> comboWords;
+  std::vector<engine::Color> colors;
+  engine::Vector3 adjustComboTextPosition{0, 150, 0};
+  float ScaleAmount = 1.5f;
+  float ScaleDuration = 0.4f;
+  float randomPositionRange = 60;
+  float rotateDuration = 0.1f;
+  engine::Ref<PlayerControlUI> playerControlUI;
+  engine::Ref<engine::Transform> tapToStartRect;
+  float tapToStartScaleAmount = 0.15f;
+  float tapToStartScaleSpeed = 0.4f;
+  engine::Ref<engine::Button> fartForceButton, fartIntervalButton, fartRangeButton;
+  engine::Ref<engine::Text> fartForceSpendText, fartIntervalSpendText, fartRangeSpendText;
+  engine::Ref<engine::Text> fartForceLevel, fartIntervalLevel, fartRangeLevel;
+  engine::Ref<engine::Transform> moneyTransform;
+  engine::Ref<engine::Text> moneyText;
+  engine::Ref<PointerTrail> _pointerTrail;
+  REFLECT(uiRaycaster, uiEventSystem, clearImage, failedImage, _lineRenderer, ArrowTransform, comboTextOrigin,
+          comboWords, colors, adjustComboTextPosition, ScaleAmount, ScaleDuration, randomPositionRange, rotateDuration,
+          playerControlUI, tapToStartRect, tapToStartScaleAmount, tapToStartScaleSpeed, fartForceButton,
+          fartIntervalButton, fartRangeButton, fartForceSpendText, fartIntervalSpendText, fartRangeSpendText,
+          fartForceLevel, fartIntervalLevel, fartRangeLevel, moneyTransform, moneyText, _pointerTrail)
+
+  void Init();
+  void ManualUpdate();
+  void SetResultImage(bool isClear, float delayTime, float scalingResultDuration, float resetUIDelayDuration);
+  void AddMoney(int money);
+  void SetArrow();
+  void UnSetArrow();
+  void SetComboText();
+  void ResetAll();
+
+  engine::Button* FartForceButton() const;
+  engine::Button* FartIntervalButton() const;
+  engine::Button* FartRangeButton() const;
+  bool isShowResultUI() const { return isShowResultUI_; }
+  int comboTextIndex() const { return comboTextIndex_; }
+  /// Decides which upgrade buttons can be pressed.
+  void DecideButtons();
+
+ private:
+  enum class Upgrade { Force, Speed, Range };
+  bool StrengthenMode() const;
+  void SetUpShop();
+  void Buy(Upgrade upgrade);
+  void ShowShopTexts();
+  void UpdateTapToStart();
+  void UpdateResultImage();
+  void UpdateAimingLine();
+  engine::Vector3 ThirdUpperBodyScreenPosition() const;
+
+  engine::Vector3 tapToStartDefaultSize{1, 1, 1};
+  float scaleTapToStartTextMultiplier = 1;
+  std::vector<engine::Ref<engine::Text>> comboTexts;
+  int comboTextIndex_ = 0;
+  bool isShowResultUI_ = false;
+  bool isClear = false;
+  float settingResultDelayTime = 1, scalingResultDuration = 1, resetUIDelayDuration = 1;
+  float scaleCounter = 0;
+  engine::Vector3 defaultUIScale{1, 1, 1};
+  float expandAmount = 1.4f;
+  float outBackRatio = 0.8f;
+  bool isResetAll = false;
+};
