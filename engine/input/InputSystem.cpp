@@ -1,5 +1,6 @@
 #include "engine/input/InputSystem.h"
 
+#include <fstream>
 #include <map>
 
 #include <CLI/CLI.hpp>
@@ -192,6 +193,12 @@ InputSystem::InputSystem(const InputConfig& config) {
     Log::Info("input script " + config.scriptPath.string() + ": " + std::to_string(script_.entries().size()) +
               " events");
   }
+  recordPath_ = config.recordPath;
+  if (!recordPath_.empty()) {
+    Input::SetRecorder([this](const InputEvent& e) { recorded_.push_back({Time::frameCount(), e}); });
+  } else {
+    Input::SetRecorder(nullptr);
+  }
   listenerToken_ = ++g_nextToken;
   g_activeToken = listenerToken_;
   std::uint64_t token = listenerToken_;
@@ -205,7 +212,21 @@ InputSystem::InputSystem(const InputConfig& config) {
 }
 
 InputSystem::~InputSystem() {
+  WriteRecording();
+  Input::SetRecorder(nullptr);
   if (g_activeToken == listenerToken_) g_activeToken = 0;
+}
+
+void InputSystem::WriteRecording() {
+  if (recordPath_.empty() || recordingWritten_) return;
+  recordingWritten_ = true;
+  std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
+  out << InputScript::Write(recorded_);
+  if (!out) {
+    Log::Error("could not write the input recording to " + recordPath_.string());
+  } else {
+    Log::Info("input recording: " + std::to_string(recorded_.size()) + " events written to " + recordPath_.string());
+  }
 }
 
 void InputSystem::OnFrameStart() {
@@ -214,12 +235,15 @@ void InputSystem::OnFrameStart() {
 }
 
 void InputSystem::OnShutdown() {
+  WriteRecording();
   if (g_activeToken == listenerToken_) g_activeToken = 0;
 }
 
 void AddInputOptions(CLI::App& app, InputConfig& config) {
   app.add_option("--input-script", config.scriptPath,
                  "JSON list of timed input events (press, move, release, key) addressed by frame");
+  app.add_option("--input-record", config.recordPath,
+                 "Write the run's input to this file as an input script when the run ends");
 }
 
 InputSystem& InstallInput(Engine& engine, const InputConfig& config) {

@@ -17,6 +17,9 @@ namespace engine {
 struct InputConfig {
   /// Timed input events (see InputScript); empty: none.
   std::filesystem::path scriptPath;
+  /// Writes the run's input as a script here when the run ends (replays a
+  /// windowed session headless); empty: no recording.
+  std::filesystem::path recordPath;
 };
 
 /// Frame-start input: turns the window's SDL events and the input script into
@@ -46,8 +49,13 @@ class InputSystem final : public EngineSystem {
   static bool Translate(const SDL_Event& event, InputEvent& out);
 
  private:
+  void WriteRecording();
+
   InputScript script_;
   std::uint64_t listenerToken_ = 0;
+  std::filesystem::path recordPath_;
+  std::vector<InputScript::Entry> recorded_;
+  bool recordingWritten_ = false;
 };
 
 void AddInputOptions(CLI::App& app, InputConfig& config);
