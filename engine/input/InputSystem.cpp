@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 namespace {
@@ -21,17 +22,7 @@ InputSystem::WindowMapping g_mapping;
 // once a finger lifts, as on a phone.
 std::map<SDL_FingerID, int> g_fingers;
 
-Vector2 DefaultMapping(std::uint32_t windowId, Vector2 p) {
-  int w = 0, h = 0;
-  if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
-  if (w <= 0 || h <= 0) {
-    w = Screen::width();
-    h = Screen::height();
-  }
-  float sx = static_cast<float>(Screen::width()) / static_cast<float>(w);
-  float sy = static_cast<float>(Screen::height()) / static_cast<float>(h);
-  return {(p.x + 0.5f) * sx, (static_cast<float>(h) - p.y - 0.5f) * sy};
-}
+Vector2 DefaultMapping(std::uint32_t /*windowId*/, Vector2 p) { return Window::ToScreenPoint(p.x, p.y); }
 
 Vector2 MapWindowPoint(std::uint32_t windowId, Vector2 p) {
   return g_mapping ? g_mapping(windowId, p) : DefaultMapping(windowId, p);
@@ -147,8 +138,7 @@ bool InputSystem::Translate(const SDL_Event& ev, InputEvent& out) {
                       : (ev.type == SDL_FINGERUP ? InputEvent::Type::Release : InputEvent::Type::Move);
       out.source = InputEvent::Source::Touch;
       out.pointerId = id;
-      out.position = {ev.tfinger.x * static_cast<float>(Screen::width()),
-                      (1.0f - ev.tfinger.y) * static_cast<float>(Screen::height())};
+      out.position = Window::NormalizedToScreenPoint(ev.tfinger.x, ev.tfinger.y);
       out.hasPosition = true;
       if (ev.type == SDL_FINGERUP) g_fingers.erase(ev.tfinger.fingerId);
       Input::SetTouchSupported(true);

@@ -40,9 +40,9 @@ class InputSystem final : public EngineSystem {
   void SetScript(InputScript script) { script_ = std::move(script); }
   const InputScript& script() const { return script_; }
 
-  /// Window points (SDL, y down) to screen pixels (y up). By default the
-  /// window shows the whole screen stretched to its client area; a window
-  /// that letterboxes installs its own mapping.
+  /// Window points (SDL, y down) to screen pixels (y up). By default through
+  /// the window's layout (the picture letterboxed in the window); tools that
+  /// show the picture elsewhere install their own.
   using WindowMapping = std::function<Vector2(std::uint32_t windowId, Vector2 windowPoint)>;
   static void SetWindowMapping(WindowMapping mapping);
   /// The event as the input state sees it; false for events input ignores.
