@@ -73,4 +73,7 @@ class VirtualCameraSystem final : public EngineSystem {
   static VirtualCameraSystem& Install(Engine& engine);
 };
 
+/// Adds the VirtualCameraSystem to the engine unless it has one; returns it.
+inline VirtualCameraSystem& InstallVirtualCameras(Engine& engine) { return VirtualCameraSystem::Install(engine); }
+
 }  // namespace engine

@@ -49,4 +49,7 @@ class ParticleSystemManager final : public EngineSystem {
   CastFunction cast_;
 };
 
+/// Adds the ParticleSystemManager to the engine unless it has one; returns it.
+inline ParticleSystemManager& InstallParticles(Engine& engine) { return ParticleSystemManager::Install(engine); }
+
 }  // namespace engine
