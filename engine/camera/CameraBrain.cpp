@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -43,9 +44,7 @@ CameraBrain::~CameraBrain() { std::erase(Registry(), this); }
 const std::vector<CameraBrain*>& CameraBrain::all() { return Registry(); }
 
 CameraBrain* CameraBrain::FindOnMainCamera() {
-  Engine* running = Engine::TryInstance();
-  if (!running) return nullptr;
-  GameObject* main = running->scene().FindWithTag("MainCamera");
+  Camera* main = Camera::main();
   return main ? main->GetComponent<CameraBrain>() : nullptr;
 }
 
@@ -113,7 +112,14 @@ void CameraBrain::UpdateBrain(float deltaTime) {
   Apply();
 }
 
-void CameraBrain::Apply() { transform().SetPositionAndRotation(output_.position, output_.rotation); }
+void CameraBrain::Apply() {
+  transform().SetPositionAndRotation(output_.position, output_.rotation);
+  if (Camera* camera = GetComponent<Camera>()) {
+    camera->fieldOfView = output_.lens.fieldOfView;
+    camera->nearClipPlane = output_.lens.nearClipPlane;
+    camera->farClipPlane = output_.lens.farClipPlane;
+  }
+}
 
 void VirtualCameraSystem::OnLateUpdate() {
   std::vector<Ref<CameraBrain>> brains(CameraBrain::all().begin(), CameraBrain::all().end());

@@ -16,7 +16,8 @@ namespace engine {
 /// real camera is left where it is.
 ///
 /// It updates after everything else has moved: in the VirtualCameraSystem's
-/// late step when that is installed, else in its own LateUpdate.
+/// late step when that is installed, else in its own LateUpdate. It moves its
+/// own transform and sets the lens of the Camera beside it.
 class CameraBrain final : public Behaviour {
  public:
   enum class BlendStyle { Cut = 0, EaseInOut = 1, Linear = 2 };
@@ -43,7 +44,7 @@ class CameraBrain final : public Behaviour {
   /// One update: choose the live camera, advance any blend, move the real camera.
   void UpdateBrain(float deltaTime);
 
-  /// The brain on the main camera's object; null when there is none.
+  /// The brain on the main camera's object (Camera::main()); null when there is none.
   static CameraBrain* FindOnMainCamera();
   static const std::vector<CameraBrain*>& all();
 
@@ -62,15 +63,19 @@ class CameraBrain final : public Behaviour {
   bool hasOutput_ = false;
 };
 
-/// Runs every camera brain after all other late updates (order 1000).
+/// Runs every camera brain after the components' late updates and the other
+/// systems' late steps, just before the renderer's (order 900 < 1000).
 class VirtualCameraSystem final : public EngineSystem {
  public:
   const char* systemName() const override { return "virtual cameras"; }
-  int order() const override { return 1000; }
+  int order() const override { return 900; }
   void OnLateUpdate() override;
 
   /// Adds the system to the engine unless it already has one.
   static VirtualCameraSystem& Install(Engine& engine);
 };
+
+/// Adds the VirtualCameraSystem to the engine unless it has one; returns it.
+inline VirtualCameraSystem& InstallVirtualCameras(Engine& engine) { return VirtualCameraSystem::Install(engine); }
 
 }  // namespace engine

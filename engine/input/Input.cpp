@@ -24,6 +24,7 @@ struct InputState {
   bool focused = true;
   bool touchSupported = true;
   bool mousePresent = true;
+  std::function<void(const InputEvent&)> recorder;
 };
 
 InputState& S() {
@@ -281,6 +282,9 @@ void Input::BeginFrame() {
 
   std::vector<InputEvent> events = std::move(s.deferred);
   s.deferred.clear();
+  if (s.recorder) {
+    for (auto& e : s.queue) s.recorder(e);
+  }
   events.insert(events.end(), s.queue.begin(), s.queue.end());
   s.queue.clear();
   for (auto& e : events) Apply(s, e);
@@ -299,6 +303,8 @@ void Input::Reset() {
   S().touchSupported = touch;
   S().mousePresent = mouse;
 }
+
+void Input::SetRecorder(std::function<void(const InputEvent&)> recorder) { S().recorder = std::move(recorder); }
 
 void Input::SetTouchSupported(bool supported) { S().touchSupported = supported; }
 void Input::SetMousePresent(bool present) { S().mousePresent = present; }

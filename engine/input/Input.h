@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -87,6 +88,8 @@ class Input {
   /// Forgets all state and queued events (a new run).
   static void Reset();
   static void SetTouchSupported(bool supported);
+  /// Called with every newly queued event as BeginFrame applies it (recording a session).
+  static void SetRecorder(std::function<void(const InputEvent&)> recorder);
   static void SetMousePresent(bool present);
 };
 

@@ -146,6 +146,59 @@ InputScript InputScript::Load(const std::filesystem::path& file, std::vector<std
   return script;
 }
 
+namespace {
+const char* TypeName(InputEvent::Type t) {
+  switch (t) {
+    case InputEvent::Type::Press: return "press";
+    case InputEvent::Type::Move: return "move";
+    case InputEvent::Type::Release: return "release";
+    case InputEvent::Type::Cancel: return "cancel";
+    case InputEvent::Type::Key: return "key";
+    case InputEvent::Type::Scroll: return "scroll";
+    case InputEvent::Type::Focus: return "focus";
+  }
+  return "press";
+}
+}  // namespace
+
+std::string InputScript::Write(const std::vector<Entry>& entries) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const InputEvent& e = entries[i].event;
+    nlohmann::ordered_json item;
+    item["frame"] = entries[i].frame;
+    item["type"] = TypeName(e.type);
+    switch (e.type) {
+      case InputEvent::Type::Key:
+        item["key"] = KeyCodeName(e.key);
+        item["down"] = e.down;
+        break;
+      case InputEvent::Type::Scroll:
+        item["dx"] = e.scroll.x;
+        item["dy"] = e.scroll.y;
+        break;
+      case InputEvent::Type::Focus:
+        item["down"] = e.down;
+        break;
+      default:
+        if (e.hasPosition) {
+          item["x"] = e.position.x;
+          item["y"] = e.position.y;
+        }
+        if (e.source == InputEvent::Source::Mouse) {
+          item["source"] = "mouse";
+          item["button"] = e.button;
+        } else if (e.pointerId != 0) {
+          item["id"] = e.pointerId;
+        }
+        break;
+    }
+    out += (i == 0 ? "\n  " : ",\n  ") + item.dump();
+  }
+  out += entries.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
 void InputScript::QueueDue(long long frame) {
   while (next_ < entries_.size() && entries_[next_].frame <= frame) {
     Input::Queue(entries_[next_].event);

@@ -15,7 +15,8 @@ namespace engine {
 /// Types: press, move, release, cancel (a finger, "id" optional, default 0;
 /// with "button" or "source": "mouse" the mouse alone), key ("key", "down"),
 /// scroll ("dx", "dy"), focus ("down"). Positions are screen pixels, y up.
-/// Events of one frame apply in file order, so the same script gives the same run.
+/// Frame N is the run's N-th frame (the first is 1); its events apply at that
+/// frame's start, in file order, so the same script gives the same run.
 class InputScript {
  public:
   struct Entry {
@@ -27,6 +28,9 @@ class InputScript {
   /// skipped; the rest is kept. Text that is not a JSON list gives no entries.
   static InputScript Parse(const std::string& text, std::vector<std::string>& errors);
   static InputScript Load(const std::filesystem::path& file, std::vector<std::string>& errors);
+
+  /// The script as JSON text, one event a line; Parse reads it back.
+  static std::string Write(const std::vector<Entry>& entries);
 
   const std::vector<Entry>& entries() const { return entries_; }
   bool empty() const { return entries_.empty(); }

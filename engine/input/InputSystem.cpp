@@ -1,5 +1,6 @@
 #include "engine/input/InputSystem.h"
 
+#include <fstream>
 #include <map>
 
 #include <CLI/CLI.hpp>
@@ -9,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 namespace {
@@ -20,17 +22,7 @@ InputSystem::WindowMapping g_mapping;
 // once a finger lifts, as on a phone.
 std::map<SDL_FingerID, int> g_fingers;
 
-Vector2 DefaultMapping(std::uint32_t windowId, Vector2 p) {
-  int w = 0, h = 0;
-  if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
-  if (w <= 0 || h <= 0) {
-    w = Screen::width();
-    h = Screen::height();
-  }
-  float sx = static_cast<float>(Screen::width()) / static_cast<float>(w);
-  float sy = static_cast<float>(Screen::height()) / static_cast<float>(h);
-  return {(p.x + 0.5f) * sx, (static_cast<float>(h) - p.y - 0.5f) * sy};
-}
+Vector2 DefaultMapping(std::uint32_t /*windowId*/, Vector2 p) { return Window::ToScreenPoint(p.x, p.y); }
 
 Vector2 MapWindowPoint(std::uint32_t windowId, Vector2 p) {
   return g_mapping ? g_mapping(windowId, p) : DefaultMapping(windowId, p);
@@ -146,8 +138,7 @@ bool InputSystem::Translate(const SDL_Event& ev, InputEvent& out) {
                       : (ev.type == SDL_FINGERUP ? InputEvent::Type::Release : InputEvent::Type::Move);
       out.source = InputEvent::Source::Touch;
       out.pointerId = id;
-      out.position = {ev.tfinger.x * static_cast<float>(Screen::width()),
-                      (1.0f - ev.tfinger.y) * static_cast<float>(Screen::height())};
+      out.position = Window::NormalizedToScreenPoint(ev.tfinger.x, ev.tfinger.y);
       out.hasPosition = true;
       if (ev.type == SDL_FINGERUP) g_fingers.erase(ev.tfinger.fingerId);
       Input::SetTouchSupported(true);
@@ -192,6 +183,12 @@ InputSystem::InputSystem(const InputConfig& config) {
     Log::Info("input script " + config.scriptPath.string() + ": " + std::to_string(script_.entries().size()) +
               " events");
   }
+  recordPath_ = config.recordPath;
+  if (!recordPath_.empty()) {
+    Input::SetRecorder([this](const InputEvent& e) { recorded_.push_back({Time::frameCount(), e}); });
+  } else {
+    Input::SetRecorder(nullptr);
+  }
   listenerToken_ = ++g_nextToken;
   g_activeToken = listenerToken_;
   std::uint64_t token = listenerToken_;
@@ -205,7 +202,21 @@ InputSystem::InputSystem(const InputConfig& config) {
 }
 
 InputSystem::~InputSystem() {
+  WriteRecording();
+  Input::SetRecorder(nullptr);
   if (g_activeToken == listenerToken_) g_activeToken = 0;
+}
+
+void InputSystem::WriteRecording() {
+  if (recordPath_.empty() || recordingWritten_) return;
+  recordingWritten_ = true;
+  std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
+  out << InputScript::Write(recorded_);
+  if (!out) {
+    Log::Error("could not write the input recording to " + recordPath_.string());
+  } else {
+    Log::Info("input recording: " + std::to_string(recorded_.size()) + " events written to " + recordPath_.string());
+  }
 }
 
 void InputSystem::OnFrameStart() {
@@ -214,12 +225,15 @@ void InputSystem::OnFrameStart() {
 }
 
 void InputSystem::OnShutdown() {
+  WriteRecording();
   if (g_activeToken == listenerToken_) g_activeToken = 0;
 }
 
 void AddInputOptions(CLI::App& app, InputConfig& config) {
   app.add_option("--input-script", config.scriptPath,
                  "JSON list of timed input events (press, move, release, key) addressed by frame");
+  app.add_option("--input-record", config.recordPath,
+                 "Write the run's input to this file as an input script when the run ends");
 }
 
 InputSystem& InstallInput(Engine& engine, const InputConfig& config) {

@@ -17,6 +17,9 @@ namespace engine {
 struct InputConfig {
   /// Timed input events (see InputScript); empty: none.
   std::filesystem::path scriptPath;
+  /// Writes the run's input as a script here when the run ends (replays a
+  /// windowed session headless); empty: no recording.
+  std::filesystem::path recordPath;
 };
 
 /// Frame-start input: turns the window's SDL events and the input script into
@@ -37,17 +40,22 @@ class InputSystem final : public EngineSystem {
   void SetScript(InputScript script) { script_ = std::move(script); }
   const InputScript& script() const { return script_; }
 
-  /// Window points (SDL, y down) to screen pixels (y up). By default the
-  /// window shows the whole screen stretched to its client area; a window
-  /// that letterboxes installs its own mapping.
+  /// Window points (SDL, y down) to screen pixels (y up). By default through
+  /// the window's layout (the picture letterboxed in the window); tools that
+  /// show the picture elsewhere install their own.
   using WindowMapping = std::function<Vector2(std::uint32_t windowId, Vector2 windowPoint)>;
   static void SetWindowMapping(WindowMapping mapping);
   /// The event as the input state sees it; false for events input ignores.
   static bool Translate(const SDL_Event& event, InputEvent& out);
 
  private:
+  void WriteRecording();
+
   InputScript script_;
   std::uint64_t listenerToken_ = 0;
+  std::filesystem::path recordPath_;
+  std::vector<InputScript::Entry> recorded_;
+  bool recordingWritten_ = false;
 };
 
 void AddInputOptions(CLI::App& app, InputConfig& config);

@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/ParticleDrawList.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -49,6 +51,25 @@ void ParticleSystemManager::OnUpdate() {
   }
 }
 
-void ParticleSystemManager::OnLateUpdate() {}
+void ParticleSystemManager::OnLateUpdate() {
+  // The render system empties the draw list every frame; without one nothing would.
+  Engine* running = Engine::TryInstance();
+  if (!running || !running->GetSystem<RenderSystem>()) return;
+  for (ParticleSystem* ps : ParticleSystem::all()) {
+    if (!ps->renderer.enabled || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
+    ParticleDrawList::Begin(nullptr,
+                            ps->renderer.blend == ParticleSystem::BlendMode::Additive ? ParticleBlend::Additive
+                                                                                      : ParticleBlend::Alpha,
+                            ps->renderer.sortingOrder);
+    for (const Particle& p : ps->particles()) {
+      ParticleBillboard billboard;
+      billboard.position = ps->WorldPosition(p);
+      billboard.size = ps->CurrentSize(p);
+      billboard.color = ps->CurrentColor(p);
+      billboard.rotation = p.rotation;
+      ParticleDrawList::Add(billboard);
+    }
+  }
+}
 
 }  // namespace engine

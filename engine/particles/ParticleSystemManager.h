@@ -18,7 +18,8 @@ struct ParticleCastHit {
 
 /// Steps every particle emitter once per frame, after the frame updates, with
 /// the frame's scaled (or unscaled) time times each emitter's simulation speed,
-/// then delivers the particle-collision messages of the step.
+/// then delivers the particle-collision messages of the step. In the late
+/// step it hands every emitter's particles to the renderer's particle pass.
 class ParticleSystemManager final : public EngineSystem {
  public:
   /// Sweeps a sphere of `radius` from `origin` along the unit `direction` for
@@ -48,5 +49,8 @@ class ParticleSystemManager final : public EngineSystem {
  private:
   CastFunction cast_;
 };
+
+/// Adds the ParticleSystemManager to the engine unless it has one; returns it.
+inline ParticleSystemManager& InstallParticles(Engine& engine) { return ParticleSystemManager::Install(engine); }
 
 }  // namespace engine

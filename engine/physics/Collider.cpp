@@ -36,16 +36,6 @@ float PhysicMaterial::Combine(float a, PhysicMaterialCombine modeA, float b, Phy
   return (a + b) * 0.5f;
 }
 
-bool Bounds::Contains(const Vector3& p) const {
-  Vector3 lo = min(), hi = max();
-  return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-bool Bounds::Intersects(const Bounds& o) const {
-  Vector3 d = glm::abs(center - o.center), e = extents + o.extents;
-  return d.x <= e.x && d.y <= e.y && d.z <= e.z;
-}
-
 void Collider::OnEnable() {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->Register(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/GameObject.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -7,17 +8,6 @@
 namespace engine {
 
 class Rigidbody;
-
-/// An axis-aligned box in world space.
-struct Bounds {
-  Vector3 center{0.0f};
-  Vector3 extents{0.0f};  // half the size
-  Vector3 size() const { return extents * 2.0f; }
-  Vector3 min() const { return center - extents; }
-  Vector3 max() const { return center + extents; }
-  bool Contains(const Vector3& p) const;
-  bool Intersects(const Bounds& other) const;
-};
 
 /// A collision volume. It belongs to the nearest Rigidbody on its object or
 /// above it (several colliders of one body make one compound shape), or is

@@ -51,8 +51,8 @@ class Canvas : public Behaviour {
   int effectiveSortingOrder() const;
 
   /// Lays out this root canvas's tree and lists its graphics in draw order.
+  /// The list holds plain pointers: use it at once, before anything can be destroyed.
   const std::vector<CanvasEntry>& Rebuild();
-  const std::vector<CanvasEntry>& entries() const { return entries_; }
 
   static const std::vector<Canvas*>& All();
   /// Active, enabled root canvases in draw order.

@@ -17,6 +17,9 @@ struct UiMeshQuad {
   Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   Color color = Color::White();
   std::shared_ptr<Texture2D> texture;  // null: plain colour
+  /// Put the corners on whole screen pixels when drawn unrotated at the
+  /// canvas's scale (glyphs: one texel per pixel stays sharp).
+  bool pixelSnap = false;
 };
 
 struct UiMesh {

@@ -159,7 +159,10 @@ TextLayoutResult LayoutText(std::string_view utf8, const TextLayoutSettings& s, 
       if (g.texture && g.size.x > 0 && g.size.y > 0) {
         Vector2 min{x + g.offset.x * k, baseline + g.offset.y * k};
         Vector2 max = min + g.size * k;
-        if (mesh) mesh->AddRect(min, max, s.color, g.texture, g.uvMin, g.uvMax);
+        if (mesh) {
+          mesh->AddRect(min, max, s.color, g.texture, g.uvMin, g.uvMax);
+          mesh->quads.back().pixelSnap = true;
+        }
         ++result.glyphQuads;
       }
       x += g.advance * k;

@@ -1,10 +1,13 @@
 #include "engine/ui/UiSystem.h"
 
+#include <cmath>
+
 #include "engine/core/ErrorBoundary.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/events/EventSystem.h"
 
 namespace engine {
@@ -27,10 +30,18 @@ void UiRenderSystem::Submit() {
       Graphic* g = e.graphic;
       mesh.Clear();
       Guarded(g, "PopulateMesh", [&] { g->PopulateMesh(mesh); });
+      for (auto* modifier : g->gameObject().GetComponents<IMeshModifier>()) {
+        auto* behaviour = dynamic_cast<Behaviour*>(modifier);
+        if (behaviour && !behaviour->enabled()) continue;
+        Guarded(behaviour ? static_cast<const Object*>(behaviour) : g, "ModifyMesh", [&] { modifier->ModifyMesh(mesh); });
+      }
       if (mesh.quads.empty()) continue;
       Color tint = g->tint();
       tint.a *= e.alpha;
       const Matrix4& m = g->transform().localToWorldMatrix();
+      float scale = canvas->effectiveScaleFactor();
+      bool snappable = std::fabs(m[0][0] - scale) <= 1e-4f * scale && std::fabs(m[1][1] - scale) <= 1e-4f * scale &&
+                       m[0][1] == 0.0f && m[1][0] == 0.0f;
       for (const UiMeshQuad& q : mesh.quads) {
         UiQuad out;
         out.color = {q.color.r * tint.r, q.color.g * tint.g, q.color.b * tint.b, q.color.a * tint.a};
@@ -38,6 +49,7 @@ void UiRenderSystem::Submit() {
         for (int i = 0; i < 4; ++i) {
           Vector4 p = m * Vector4(q.corners[i], 0.0f, 1.0f);
           out.corners[i] = {p.x, p.y};
+          if (q.pixelSnap && snappable) out.corners[i] = {std::round(p.x), std::round(p.y)};
           out.uvs[i] = q.uvs[i];
         }
         out.texture = q.texture;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/Input.h"
 #include "engine/ui/events/EventSystem.h"
 #include "engine/ui/events/ExecuteEvents.h"
 
@@ -16,6 +17,20 @@ std::vector<Ref<GameObject>> ChainUpTo(GameObject* from, GameObject* stop) {
 }  // namespace
 
 EventSystem* BaseInputModule::eventSystem() const { return GetComponent<EventSystem>(); }
+
+bool BaseInputModule::IsDesktopPlatform() {
+#if defined(__ANDROID__) || defined(__IPHONE_OS_VERSION_MIN_REQUIRED)
+  return false;
+#else
+  return true;
+#endif
+}
+
+bool BaseInputModule::ShouldIgnoreEventsOnNoFocus() const {
+  if (!IsDesktopPlatform()) return false;
+  EventSystem* es = eventSystem();
+  return es ? !es->isFocused() : !Input::applicationFocused();
+}
 
 RaycastResult BaseInputModule::FindFirstRaycast(const std::vector<RaycastResult>& candidates) {
   for (const RaycastResult& r : candidates) {

@@ -25,6 +25,13 @@ class BaseInputModule : public Behaviour {
   virtual bool IsModuleSupported() { return true; }
   virtual bool IsPointerOverGameObject(int /*pointerId*/) { return false; }
 
+  /// Whether events are held back because the app lacks the input focus. On
+  /// a desktop a click that brings the window forward was meant for the
+  /// window, not for the UI under it; a phone app always has the focus.
+  bool ShouldIgnoreEventsOnNoFocus() const;
+  /// Whether this build runs on a desktop system (focus comes and goes).
+  static bool IsDesktopPlatform();
+
   /// The event system on this object; null when there is none.
   EventSystem* eventSystem() const;
 

@@ -69,17 +69,18 @@ int RenderPriority(const RaycastResult& r) {
   BaseRaycaster* m = r.module.Get();
   return m ? m->renderOrderPriority() : INT_MIN;
 }
+
+using SortKey = std::tuple<long long, long long, int, int, int, float, float>;
+
+// A strict lexicographic order (front first), so sorting is well defined
+// whatever mix of casters answered.
+SortKey KeyOf(const RaycastResult& r) {
+  return {-static_cast<long long>(SortPriority(r)), -static_cast<long long>(RenderPriority(r)), -r.sortingLayer,
+          -r.sortingOrder, -r.depth, r.distance, r.index};
+}
 }  // namespace
 
-bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b) {
-  // A strict lexicographic order (front first), so sorting is well defined
-  // whatever mix of casters answered.
-  auto key = [](const RaycastResult& r) {
-    return std::make_tuple(-static_cast<long long>(SortPriority(r)), -static_cast<long long>(RenderPriority(r)),
-                           -r.sortingLayer, -r.sortingOrder, -r.depth, r.distance, r.index);
-  };
-  return key(a) < key(b);
-}
+bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b) { return KeyOf(a) < KeyOf(b); }
 
 void EventSystem::RaycastAll(PointerEventData& eventData, std::vector<RaycastResult>& results) {
   results.clear();
@@ -90,7 +91,15 @@ void EventSystem::RaycastAll(PointerEventData& eventData, std::vector<RaycastRes
     if (!caster || !caster->IsActive()) continue;
     Guarded(caster, "Raycast", [&] { caster->Raycast(eventData, results); });
   }
-  std::stable_sort(results.begin(), results.end(), RaycastComparer);
+  // Casters' priorities are asked once per hit, not once per comparison.
+  std::vector<std::pair<SortKey, std::size_t>> keyed;
+  keyed.reserve(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) keyed.emplace_back(KeyOf(results[i]), i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<RaycastResult> sorted;
+  sorted.reserve(results.size());
+  for (auto& [key, i] : keyed) sorted.push_back(std::move(results[i]));
+  results = std::move(sorted);
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {

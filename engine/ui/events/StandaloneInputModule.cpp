@@ -10,7 +10,7 @@ namespace engine {
 REGISTER_COMPONENT(StandaloneInputModule)
 
 void StandaloneInputModule::UpdateModule() {
-  if (!Input::applicationFocused()) {
+  if (ShouldIgnoreEventsOnNoFocus()) {
     // Events are not sent without focus; a drag must not stay stuck on.
     if (hadFocus_) ReleaseDragInProgress();
     hadFocus_ = false;
@@ -47,7 +47,7 @@ bool StandaloneInputModule::ShouldActivateModule() {
 }
 
 void StandaloneInputModule::ActivateModule() {
-  if (!Input::applicationFocused()) return;
+  if (ShouldIgnoreEventsOnNoFocus()) return;
   mousePosition_ = lastMousePosition_ = Vector2(Input::mousePosition());
   EventSystem* es = eventSystem();
   if (!es) return;
@@ -59,7 +59,7 @@ void StandaloneInputModule::ActivateModule() {
 void StandaloneInputModule::DeactivateModule() { ClearSelection(); }
 
 void StandaloneInputModule::Process() {
-  if (!Input::applicationFocused()) return;
+  if (ShouldIgnoreEventsOnNoFocus()) return;
   bool usedEvent = SendUpdateEventToSelectedObject();
   if (!ProcessTouchEvents() && Input::mousePresent()) ProcessMouseEvent();
   EventSystem* es = eventSystem();

@@ -3,6 +3,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Template.h"
+#include "engine/render/Camera.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -16,6 +17,7 @@ class CameraBrainTest : public testsupport::EngineTest {
     VirtualCameraSystem::Install(engine());
     GameObject& cam = scene().CreateGameObject("Main Camera");
     cam.SetTag("MainCamera");
+    camera = &cam.AddComponent<Camera>();
     brain = &cam.AddComponent<CameraBrain>();
     brain->defaultBlendTime = 1.0f;
   }
@@ -31,6 +33,7 @@ class CameraBrainTest : public testsupport::EngineTest {
 
   Vector3 CameraPosition() const { return brain->transform().position(); }
 
+  Camera* camera = nullptr;
   CameraBrain* brain = nullptr;
 };
 
@@ -79,13 +82,14 @@ TEST_F(CameraBrainTest, FirstCameraIsACutLaterChangesBlendOverTheDefaultBlendTim
   EXPECT_NEAR(CameraPosition().x, 5.0f, 0.1f);
   EXPECT_NEAR(CameraPosition().y, 2.0f, 0.05f);
   EXPECT_NEAR(brain->outputState().lens.fieldOfView, 60.0f, 0.5f);
+  EXPECT_EQ(camera->fieldOfView, brain->outputState().lens.fieldOfView);
 
   Frames(29);
   EXPECT_TRUE(brain->IsBlending());
   Frames(1);  // one second after the change
   EXPECT_FALSE(brain->IsBlending());
   EXPECT_EQ(CameraPosition(), Vector3(10, 4, -10));
-  EXPECT_EQ(brain->outputState().lens.fieldOfView, 80.0f);
+  EXPECT_EQ(camera->fieldOfView, 80.0f);
   (void)a;
 }
 
@@ -201,7 +205,11 @@ TEST_F(CameraBrainTest, NoActiveCameraLeavesTheRealCameraWhereItIs) {
 
 TEST_F(CameraBrainTest, FindsTheBrainOnTheMainCamera) {
   EXPECT_EQ(CameraBrain::FindOnMainCamera(), brain);
+  // Another camera tagged as the main one, without a brain.
+  GameObject& other = scene().CreateGameObject("Other");
+  other.AddComponent<Camera>();
   brain->gameObject().SetTag("Untagged");
+  other.SetTag("MainCamera");
   EXPECT_EQ(CameraBrain::FindOnMainCamera(), nullptr);
 }
 

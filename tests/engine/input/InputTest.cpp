@@ -268,3 +268,47 @@ TEST_F(InputTest, WindowEventsBecomeScreenPixelsWithYUp) {
   motion.motion.which = SDL_TOUCH_MOUSEID;
   EXPECT_FALSE(InputSystem::Translate(motion, e)) << "SDL's mouse copies of touches are not a second pointer";
 }
+
+TEST_F(InputTest, RecordedSessionReplaysAsAScript) {
+  auto path = std::filesystem::temp_directory_path() / ("input-record-" + std::to_string(::getpid()) + ".json");
+  InputConfig config;
+  config.recordPath = path;
+  InstallInput(engine(), config);
+  Frames(2);
+  Input::Queue(InputEvent::Press({10.5f, 20}, 0));
+  Input::Queue(InputEvent::KeyEvent(KeyCode::Escape, true));
+  Frames(1);
+  Input::Queue(InputEvent::Move({30, 40}, 0));
+  Input::Queue(InputEvent::MousePress({1, 2}, 1));
+  Frames(3);
+  Input::Queue(InputEvent::Release(0));
+  Input::Queue(InputEvent::ScrollEvent({0, -1}));
+  Frames(1);
+  TearDown();  // the run ends: the recording is written
+
+  std::vector<std::string> errors;
+  auto script = InputScript::Load(path, errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  ASSERT_EQ(script.entries().size(), 6u);
+  EXPECT_EQ(script.entries()[0].frame, 3);
+  EXPECT_EQ(script.entries()[0].event.position, Vector2(10.5f, 20));
+  EXPECT_EQ(script.entries()[1].event.key, KeyCode::Escape);
+  EXPECT_EQ(script.entries()[3].event.source, InputEvent::Source::Mouse);
+  EXPECT_EQ(script.entries()[3].event.button, 1);
+  EXPECT_EQ(script.entries()[4].frame, 7);
+  EXPECT_FALSE(script.entries()[4].event.hasPosition);
+  EXPECT_EQ(script.entries()[5].event.scroll, Vector2(0, -1));
+
+  // Replayed, the pointer goes through the same frames.
+  SetUp();
+  InputConfig replay;
+  replay.scriptPath = path;
+  InstallInput(engine(), replay);
+  auto& recorder = scene().CreateGameObject("Recorder").AddComponent<PointerRecorder>();
+  Frames(8);
+  EXPECT_TRUE(recorder.at(3).down);
+  EXPECT_TRUE(recorder.at(6).held);
+  EXPECT_TRUE(recorder.at(7).up);
+  EXPECT_EQ(recorder.at(4).position, Vector3(1, 2, 0)) << "the mouse press came after the finger moved";
+  std::filesystem::remove(path);
+}

@@ -4,6 +4,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -135,4 +136,23 @@ TEST_F(DrawTest, HudBuiltFromATemplate) {
       {"type": "Image", "sprite": "UI/NoSuchSprite"}, {"type": "Text", "fontSize": "big"}]})"), "Broken.json");
   EXPECT_EQ(broken.errors.size(), 2u) << "a missing sprite and a wrong field kind are reported";
   EXPECT_TRUE(broken.root) << "and the rest is still built";
+}
+
+TEST_F(DrawTest, ShadowAndOutlineDrawCopiesBehindTheGraphic) {
+  GameObject& canvas = MakeCanvas();
+  GameObject& label = MakeImage(canvas, "Label", {0, 0}, {10, 10});
+  label.GetComponent<Image>()->color = {1, 1, 1, 0.5f};
+  auto& shadow = label.AddComponent<Shadow>();
+  shadow.effectDistance = {3, -2};
+  Frames(1);
+  auto& quads = UiDrawList::quads();
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].corners[0], Vector2(535 + 3, 955 - 2));
+  EXPECT_EQ(quads[0].color, Color(0, 0, 0, 0.25f)) << "the copy takes the graphic's alpha";
+  EXPECT_EQ(quads[1].color, Color(1, 1, 1, 0.5f));
+
+  shadow.SetEnabled(false);
+  label.AddComponent<Outline>();
+  Frames(1);
+  EXPECT_EQ(UiDrawList::quads().size(), 5u);
 }
