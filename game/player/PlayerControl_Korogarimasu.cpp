@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/framework/InputProvider.h"
 #include "game/player/PlayerMain.h"
