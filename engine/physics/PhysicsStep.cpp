@@ -330,7 +330,11 @@ void PhysicsWorld::WriteBack() {
     b.change = t.changeCount();
     for (int c : b.solids) {
       ColliderRec& cr = colliders_[static_cast<std::size_t>(c)];
-      if (Collider* col = cr.collider.Get()) cr.change = col->transform().changeCount();
+      if (cr.onBodyObject) {
+        cr.change = b.change;
+      } else if (Collider* col = cr.collider.Get()) {
+        cr.change = col->transform().changeCount();
+      }
     }
     for (int c : b.triggers) {
       ColliderRec& cr = colliders_[static_cast<std::size_t>(c)];

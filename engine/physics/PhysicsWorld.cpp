@@ -455,7 +455,8 @@ void PhysicsWorld::RebuildBody(int slot) {
     ColliderRec& c = colliders_[static_cast<std::size_t>(s)];
     Collider* collider = c.collider.Get();
     if (!c.live || !c.built || !collider) continue;
-    if (&collider->gameObject() == &rb->gameObject()) {
+    c.onBodyObject = &collider->gameObject() == &rb->gameObject();
+    if (c.onBodyObject) {
       c.local = btTransform(btQuaternion::getIdentity(), ToBt(c.settings.shape.center));
     } else {
       c.local = pivotInv * ColliderWorld(c, *collider);
@@ -624,7 +625,7 @@ int PhysicsWorld::Depth(const Transform& t) const {
 // Joints
 
 bool JointSettings::operator==(const JointSettings& o) const {
-  return kind == o.kind && connected == o.connected && anchor == o.anchor && axis == o.axis &&
+  return kind == o.kind && connected.Id() == o.connected.Id() && anchor == o.anchor && axis == o.axis &&
          secondary == o.secondary && connectedAnchor == o.connectedAnchor && autoConfigure == o.autoConfigure &&
          enableCollision == o.enableCollision && std::equal(motion, motion + 6, o.motion) &&
          linearLimit == o.linearLimit && lowX == o.lowX && highX == o.highX && limitY == o.limitY &&
@@ -678,7 +679,7 @@ JointSettings Snapshot(const Joint& joint, int knownKind = 0) {
 }
 
 bool FramesDiffer(const JointSettings& a, const JointSettings& b) {
-  return a.kind != b.kind || !(a.connected == b.connected) || a.anchor != b.anchor || a.axis != b.axis ||
+  return a.kind != b.kind || !(a.connected.Id() == b.connected.Id()) || a.anchor != b.anchor || a.axis != b.axis ||
          a.secondary != b.secondary || a.autoConfigure != b.autoConfigure ||
          (!a.autoConfigure && a.connectedAnchor != b.connectedAnchor);
 }

@@ -86,6 +86,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static colliders and triggers have their own
   int childIndex = -1;                        // solid colliders of a compound body
+  bool onBodyObject = false;                  // on the same object as its body
   btTransform local = btTransform::getIdentity();  // shape frame in the owner's pivot frame (static: world)
   ColliderSettings settings;
   Vector3 lossyScale{1.0f};
