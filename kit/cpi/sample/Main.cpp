@@ -12,7 +12,7 @@
 #include "engine/platform/Screen.h"
 #include "kit/cpi/CpiTestKit.h"
 #include "kit/cpi/CpiTestKitLauncher.h"
-#include "kit/cpi/FullScreenInputHandler.h"
+#include "kit/input/FullScreenInputHandler.h"
 #include "kit/cpi/LevelComplete.h"
 #include "kit/cpi/sample/Level.h"
 
