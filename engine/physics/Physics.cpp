@@ -42,6 +42,8 @@ unsigned Physics::LayerCollisionMask(int layer) {
   return ValidLayer(layer) ? Matrix()[static_cast<std::size_t>(layer)] : 0u;
 }
 
+const unsigned* Physics::LayerMatrix() { return Matrix().data(); }
+
 void Physics::ResetSettings() {
   gravity = Vector3(0.0f, -9.81f, 0.0f);
   queriesHitTriggers = true;

@@ -39,6 +39,8 @@ class Physics {
   static bool GetIgnoreLayerCollision(int layer1, int layer2);
   /// Bit mask of the layers that `layer` collides with.
   static unsigned LayerCollisionMask(int layer);
+  /// The 32 masks of LayerCollisionMask, for the simulation's hot path.
+  static const unsigned* LayerMatrix();
   /// Gravity, the layer matrix and queriesHitTriggers back to their defaults.
   static void ResetSettings();
 

@@ -46,47 +46,22 @@ const ColliderRec* PhysicsWorld::ColliderOf(const btCollisionObject* object, int
   return &colliders_[static_cast<std::size_t>(b.solids[static_cast<std::size_t>(index)])];
 }
 
-bool PhysicsWorld::ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const {
-  struct Side {
-    int owner = -1;
-    bool trigger = false, dynamic = false, ok = false;
-    unsigned layers = 0;
-  };
-  auto describe = [this](const btCollisionObject* o) {
-    Side s;
-    if (!o) return s;
-    int slot = o->getUserIndex();
-    if (o->getUserIndex2() == kBodyObject) {
-      if (slot < 0 || slot >= static_cast<int>(bodies_.size())) return s;
-      const BodyRec& b = bodies_[static_cast<std::size_t>(slot)];
-      if (!b.live || b.solids.empty()) return s;
-      s.owner = slot;
-      s.dynamic = !b.settings.isKinematic;
-      s.layers = b.layerBits;
-      s.ok = true;
-    } else if (o->getUserIndex2() == kColliderObject) {
-      if (slot < 0 || slot >= static_cast<int>(colliders_.size())) return s;
-      const ColliderRec& c = colliders_[static_cast<std::size_t>(slot)];
-      if (!c.live) return s;
-      s.owner = c.body;
-      s.trigger = c.trigger;
-      s.dynamic = c.body >= 0 && !bodies_[static_cast<std::size_t>(c.body)].settings.isKinematic;
-      s.layers = 1u << (c.settings.layer & 31);
-      s.ok = true;
-    }
-    return s;
-  };
-  Side a = describe(o0), b = describe(o1);
-  if (!a.ok || !b.ok) return false;
-  if (a.owner >= 0 && a.owner == b.owner) return false;
-  bool layers = false;
-  for (unsigned bits = a.layers; bits && !layers; bits &= bits - 1) {
-    int layer = __builtin_ctz(bits);
-    layers = (Physics::LayerCollisionMask(layer) & b.layers) != 0;
+bool PhysicsWorld::ShouldPair(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) const {
+  int f0 = p0->m_collisionFilterMask, f1 = p1->m_collisionFilterMask;
+  if (!(f0 & kPairValid) || !(f1 & kPairValid)) return false;
+  int any = f0 | f1;
+  if (any & kPairTrigger) {
+    if (!(any & kPairHasBody)) return false;
+  } else if (!(any & kPairDynamic)) {
+    return false;  // static or kinematic on both sides
   }
-  if (!layers) return false;
-  if (a.trigger || b.trigger) return a.owner >= 0 || b.owner >= 0;
-  return a.dynamic || b.dynamic;
+  int owner = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
+  if (owner >= 0 && owner == static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3()) return false;
+  auto l0 = static_cast<unsigned>(p0->m_collisionFilterGroup), l1 = static_cast<unsigned>(p1->m_collisionFilterGroup);
+  for (unsigned bits = l0; bits; bits &= bits - 1) {
+    if (layerMatrix_[__builtin_ctz(bits)] & l1) return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -131,13 +106,20 @@ void PhysicsWorld::PollColliders() {
                       now.material.bounceCombine};
       }
       if (now.layer != c.settings.layer) {
+        // The layer travels on the broadphase proxy: join the world afresh.
         c.settings.layer = now.layer;
-        if (c.object) world_->refreshBroadphaseProxy(c.object.get());
+        if (c.object) {
+          world_->removeCollisionObject(c.object.get());
+          AddColliderObject(c);
+        }
         if (c.body >= 0 && !c.trigger) {
           BodyRec& b = bodies_[static_cast<std::size_t>(c.body)];
           b.layerBits = 0;
           for (int s : b.solids) b.layerBits |= 1u << (colliders_[static_cast<std::size_t>(s)].settings.layer & 31);
-          if (b.body && b.inWorld) world_->refreshBroadphaseProxy(b.body.get());
+          if (b.body && b.inWorld) {
+            RemoveBodyFromWorld(b);
+            AddBodyToWorld(c.body);
+          }
         }
       }
       c.settings = now;
@@ -171,6 +153,7 @@ void PhysicsWorld::PollBodies() {
     BodyRec& b = bodies_[i];
     if (!b.live || !b.body) continue;
     Rigidbody* rb = b.rb.Get();
+    b.stepping = rb;
     if (!rb) continue;
     ApplySettings(static_cast<int>(i), false);
     if (rb->interpolation != RigidbodyInterpolation::None) anyInterpolation_ = true;
@@ -227,6 +210,7 @@ void PhysicsWorld::SyncTriggerFollowers() {
 
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
+  layerMatrix_ = Physics::LayerMatrix();
   if (Physics::gravity != gravity_) {
     gravity_ = Physics::gravity;
     world_->setGravity(ToBt(gravity_));
@@ -262,7 +246,8 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::SortWriteOrder() {
   for (int s : writeOrder_) {
     BodyRec& b = bodies_[static_cast<std::size_t>(s)];
-    if (Rigidbody* rb = b.rb.Get()) b.depth = Depth(rb->transform());
+    Rigidbody* rb = b.stepping ? b.stepping : b.rb.Get();
+    if (rb) b.depth = Depth(rb->transform());
   }
   // Parents first, so a child's world pose is written after its parent's; nearly sorted already.
   auto before = [this](int x, int y) {
@@ -281,15 +266,53 @@ void PhysicsWorld::SortWriteOrder() {
   }
 }
 
+void PhysicsWorld::WritePose(BodyRec& b, Transform& t, const Vector3& position, const Quaternion& rotation) {
+  Transform* parent = t.parent();
+  if (!parent) {
+    t.SetLocalPosition(position);
+    t.SetLocalRotation(rotation);
+    return;
+  }
+  if (parent->lossyScale() != Vector3(1.0f)) {
+    t.SetPositionAndRotation(position, rotation);
+    return;
+  }
+  // Unscaled parents: the local pose without inverting the parent's matrix,
+  // and, when the parent is a body written just before, without composing its world pose.
+  if (parent != b.parentTransform) {
+    b.parentTransform = parent;
+    b.parentBody = -1;
+    for (auto& c : parent->gameObject().components()) {
+      if (auto* rb = dynamic_cast<const Rigidbody*>(c.get()); rb && rb->slot_ >= 0) b.parentBody = rb->slot_;
+    }
+  }
+  Vector3 parentPos;
+  Quaternion parentRot;
+  const BodyRec* p = b.parentBody >= 0 ? &bodies_[static_cast<std::size_t>(b.parentBody)] : nullptr;
+  if (writingBack_ && p && p->live && p->writtenAt == steps_ && p->stepping == nullptr && p->rb.Get() &&
+      &p->rb.Get()->transform() == parent) {
+    parentPos = p->curPos;
+    parentRot = p->curRot;
+  } else {
+    parentPos = parent->position();
+    parentRot = parent->rotation();
+  }
+  Quaternion inverse = glm::conjugate(parentRot);
+  t.SetLocalPosition(inverse * (position - parentPos));
+  t.SetLocalRotation(inverse * rotation);
+}
+
 void PhysicsWorld::WriteBack() {
   SortWriteOrder();
+  writingBack_ = true;
   for (int s : writeOrder_) {
     BodyRec& b = bodies_[static_cast<std::size_t>(s)];
-    Rigidbody* rb = b.rb.Get();
+    Rigidbody* rb = b.stepping ? b.stepping : b.rb.Get();
+    b.stepping = nullptr;
     if (!rb || !b.body) continue;
     Transform& t = rb->transform();
     b.shownPose = false;
-    if (b.settings.isKinematic && !b.moved) continue;
+    if (b.settings.isKinematic && !b.moved) continue;  // follows its transform, also when a parent carries it
     // A sleeping body keeps its pose, unless a parent moved it along.
     if (!b.body->isActive() && !b.moved && t.changeCount() == b.change) {
       b.prevPos = b.curPos;
@@ -301,9 +324,24 @@ void PhysicsWorld::WriteBack() {
     b.prevRot = b.curRot;
     b.curPos = FromBt(pivot.getOrigin());
     b.curRot = glm::normalize(FromBt(pivot.getRotation()));
-    t.SetPositionAndRotation(b.curPos, b.curRot);
+    WritePose(b, t, b.curPos, b.curRot);
+    b.writtenAt = steps_;
+    // Parents are written first, so nothing later moves this one again.
+    b.change = t.changeCount();
+    for (int c : b.solids) {
+      ColliderRec& cr = colliders_[static_cast<std::size_t>(c)];
+      if (cr.onBodyObject) {
+        cr.change = b.change;
+      } else if (Collider* col = cr.collider.Get()) {
+        cr.change = col->transform().changeCount();
+      }
+    }
+    for (int c : b.triggers) {
+      ColliderRec& cr = colliders_[static_cast<std::size_t>(c)];
+      if (Collider* col = cr.collider.Get()) cr.change = col->transform().changeCount();
+    }
   }
-  RecordChanges();
+  writingBack_ = false;
 }
 
 void PhysicsWorld::RecordChanges() {
@@ -363,7 +401,7 @@ void PhysicsWorld::ShowInterpolatedPoses() {
     } else if (t.changeCount() == b.change && !b.shownPose) {
       continue;  // shows its simulated pose already, and no parent moved it
     }
-    t.SetPositionAndRotation(p, q);
+    WritePose(b, t, p, q);
     b.shownPose = true;
   }
   RecordChanges();

@@ -31,8 +31,7 @@ class OverlapFilter final : public btOverlapFilterCallback {
  public:
   explicit OverlapFilter(const PhysicsWorld& world) : world_(world) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    return world_.ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                             static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return world_.ShouldPair(p0, p1);
   }
 
  private:
@@ -143,6 +142,7 @@ PhysicsWorld::PhysicsWorld() {
   world_->setForceUpdateAllAabbs(false);
   gravity_ = Physics::gravity;
   world_->setGravity(ToBt(gravity_));
+  layerMatrix_ = Physics::LayerMatrix();
   gContactAddedCallback = &OnContactAdded;
   current_ = this;
 }
@@ -403,7 +403,13 @@ void PhysicsWorld::BuildCollider(int slot) {
   object->setWorldTransform(ColliderWorld(c, *collider));
   object->setInterpolationWorldTransform(object->getWorldTransform());
   c.object = std::move(object);
-  world_->addCollisionObject(c.object.get());
+  AddColliderObject(c);
+}
+
+void PhysicsWorld::AddColliderObject(ColliderRec& c) {
+  int flags = kPairValid | (c.trigger ? kPairTrigger : 0) | (c.body >= 0 ? kPairHasBody : 0);
+  c.object->setUserIndex3(c.body);
+  world_->addCollisionObject(c.object.get(), static_cast<int>(1u << (c.settings.layer & 31)), flags);
 }
 
 void PhysicsWorld::RemoveColliderObjects(int slot) {
@@ -422,7 +428,9 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyRec& b) {
 void PhysicsWorld::AddBodyToWorld(int slot) {
   BodyRec& b = bodies_[static_cast<std::size_t>(slot)];
   if (!b.body || b.inWorld) return;
-  world_->addRigidBody(b.body.get());
+  int flags = (b.solids.empty() ? 0 : kPairValid) | kPairHasBody | (b.settings.isKinematic ? 0 : kPairDynamic);
+  b.body->setUserIndex3(slot);
+  world_->addRigidBody(b.body.get(), static_cast<int>(b.layerBits), flags);
   b.inWorld = true;
 }
 
@@ -447,7 +455,8 @@ void PhysicsWorld::RebuildBody(int slot) {
     ColliderRec& c = colliders_[static_cast<std::size_t>(s)];
     Collider* collider = c.collider.Get();
     if (!c.live || !c.built || !collider) continue;
-    if (&collider->gameObject() == &rb->gameObject()) {
+    c.onBodyObject = &collider->gameObject() == &rb->gameObject();
+    if (c.onBodyObject) {
       c.local = btTransform(btQuaternion::getIdentity(), ToBt(c.settings.shape.center));
     } else {
       c.local = pivotInv * ColliderWorld(c, *collider);
@@ -616,7 +625,7 @@ int PhysicsWorld::Depth(const Transform& t) const {
 // Joints
 
 bool JointSettings::operator==(const JointSettings& o) const {
-  return kind == o.kind && connected == o.connected && anchor == o.anchor && axis == o.axis &&
+  return kind == o.kind && connected.Id() == o.connected.Id() && anchor == o.anchor && axis == o.axis &&
          secondary == o.secondary && connectedAnchor == o.connectedAnchor && autoConfigure == o.autoConfigure &&
          enableCollision == o.enableCollision && std::equal(motion, motion + 6, o.motion) &&
          linearLimit == o.linearLimit && lowX == o.lowX && highX == o.highX && limitY == o.limitY &&
@@ -628,7 +637,7 @@ namespace {
 
 enum JointKind { kConfigurable = 1, kFixed = 2, kHinge = 3 };
 
-JointSettings Snapshot(const Joint& joint) {
+JointSettings Snapshot(const Joint& joint, int knownKind = 0) {
   JointSettings s;
   s.connected = joint.connectedBody;
   s.anchor = joint.anchor;
@@ -636,7 +645,11 @@ JointSettings Snapshot(const Joint& joint) {
   s.connectedAnchor = joint.connectedAnchor;
   s.autoConfigure = joint.autoConfigureConnectedAnchor;
   s.enableCollision = joint.enableCollision;
-  if (auto* cj = dynamic_cast<const ConfigurableJoint*>(&joint)) {
+  const ConfigurableJoint* cj = knownKind == kConfigurable ? static_cast<const ConfigurableJoint*>(&joint)
+                               : knownKind ? nullptr : dynamic_cast<const ConfigurableJoint*>(&joint);
+  const HingeJoint* hj = knownKind == kHinge ? static_cast<const HingeJoint*>(&joint)
+                         : knownKind ? nullptr : dynamic_cast<const HingeJoint*>(&joint);
+  if (cj) {
     s.kind = kConfigurable;
     s.secondary = cj->secondaryAxis;
     s.motion[0] = static_cast<int>(cj->xMotion);
@@ -650,7 +663,7 @@ JointSettings Snapshot(const Joint& joint) {
     s.highX = cj->highAngularXLimit.limit;
     s.limitY = cj->angularYLimit.limit;
     s.limitZ = cj->angularZLimit.limit;
-  } else if (auto* hj = dynamic_cast<const HingeJoint*>(&joint)) {
+  } else if (hj) {
     s.kind = kHinge;
     s.useLimits = hj->useLimits;
     s.lowX = hj->limits.min;
@@ -666,7 +679,7 @@ JointSettings Snapshot(const Joint& joint) {
 }
 
 bool FramesDiffer(const JointSettings& a, const JointSettings& b) {
-  return a.kind != b.kind || !(a.connected == b.connected) || a.anchor != b.anchor || a.axis != b.axis ||
+  return a.kind != b.kind || !(a.connected.Id() == b.connected.Id()) || a.anchor != b.anchor || a.axis != b.axis ||
          a.secondary != b.secondary || a.autoConfigure != b.autoConfigure ||
          (!a.autoConfigure && a.connectedAnchor != b.connectedAnchor);
 }
@@ -724,6 +737,7 @@ void PhysicsWorld::BuildJoint(int slot) {
   JointSettings s = Snapshot(*joint);
   if (j.framesKnown && (FramesDiffer(s, j.settings) || j.bodyA != a)) j.framesKnown = false;
   j.settings = s;
+  j.kind = s.kind;
   j.bodyA = a;
   j.bodyB = bslot;
   BodyRec& B = bodies_[static_cast<std::size_t>(bslot)];
@@ -886,7 +900,7 @@ void PhysicsWorld::SyncJoints() {
     Joint* joint = j.joint.Get();
     if (!joint) continue;
     if (j.constraint) {
-      JointSettings s = Snapshot(*joint);
+      JointSettings s = Snapshot(*joint, j.kind);
       if (!(s == j.settings)) {
         if (FramesDiffer(s, j.settings)) j.framesKnown = false;
         BuildJoint(static_cast<int>(i));
@@ -900,7 +914,8 @@ void PhysicsWorld::SyncJoints() {
       d.damper[row] = std::max(drive.positionDamper, 0.0f);
       d.maxForce[row] = std::max(drive.maximumForce, 0.0f);
     };
-    if (auto* cj = dynamic_cast<ConfigurableJoint*>(joint)) {
+    if (j.kind == kConfigurable) {
+      auto* cj = static_cast<ConfigurableJoint*>(joint);
       if (cj->rotationDriveMode == RotationDriveMode::Slerp) {
         for (int r = 0; r < 3; ++r) set(r, cj->slerpDrive);
       } else {
@@ -914,7 +929,8 @@ void PhysicsWorld::SyncJoints() {
         d.count = j.driveRows;
         d.target = ToBt(glm::inverse(glm::normalize(cj->targetRotation)));
       }
-    } else if (auto* hj = dynamic_cast<HingeJoint*>(joint)) {
+    } else if (j.kind == kHinge) {
+      auto* hj = static_cast<HingeJoint*>(joint);
       if (hj->useSpring && (hj->spring.spring > 0 || hj->spring.damper > 0)) {
         d.spring[0] = std::max(hj->spring.spring, 0.0f);
         d.damper[0] = std::max(hj->spring.damper, 0.0f);

@@ -86,6 +86,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static colliders and triggers have their own
   int childIndex = -1;                        // solid colliders of a compound body
+  bool onBodyObject = false;                  // on the same object as its body
   btTransform local = btTransform::getIdentity();  // shape frame in the owner's pivot frame (static: world)
   ColliderSettings settings;
   Vector3 lossyScale{1.0f};
@@ -119,6 +120,11 @@ struct BodyRec {
   int version = 0;         // bumps when the centre-of-mass frame changes
   int depth = 0;
   std::uint64_t change = ~0ull;
+  Rigidbody* stepping = nullptr;  // its component, valid from PollBodies to the end of the step
+  // The body whose transform is this one's parent, when there is one (compared, never followed).
+  const Transform* parentTransform = nullptr;
+  int parentBody = -1;
+  long long writtenAt = -1;  // the step whose pose it last wrote
   unsigned layerBits = 0;  // layers of its solid colliders
   // Interpolation: the pivot pose before and after the last step.
   Vector3 prevPos{0.0f}, curPos{0.0f};
@@ -158,6 +164,7 @@ struct JointRec {
   std::unique_ptr<btTypedConstraint> constraint;
   DriveRows* drive = nullptr;
   int driveRows = 0;  // rows its drive uses when active
+  int kind = 0;       // configurable, fixed or hinge
   JointSettings settings;
   bool loggedMissingBody = false;
 };
@@ -224,13 +231,18 @@ class PhysicsWorld {
   long long stepCount() const { return steps_; }
 
   // Used by the Bullet callbacks.
-  bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+  /// Whether two broadphase proxies may touch: layers, triggers, bodies. Reads
+  /// only what was stored on the proxies when their objects joined the world.
+  bool ShouldPair(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const;
   const ColliderRec* ColliderOf(const btCollisionObject* object, int childIndex) const;
   void OnLayerMatrixChanged() { layerMatrixChanged_ = true; }
 
  private:
   enum ObjectKind { kBodyObject = 1, kColliderObject = 2 };
   enum Event { kEnter = 0, kStay = 1, kExit = 2 };
+  // Stored in a proxy's filter mask (the group holds the layer bits); the
+  // owning body's slot is the object's third user index.
+  enum PairFlags { kPairValid = 1, kPairTrigger = 2, kPairDynamic = 4, kPairHasBody = 8 };
   struct Hit {
     std::uint64_t key = 0;
     int a = -1, b = -1;
@@ -263,6 +275,8 @@ class PhysicsWorld {
   void PollBodies();
   void SyncJoints();
   void Teleport(BodyRec& b, const Vector3& position, const Quaternion& rotation);
+  void AddColliderObject(ColliderRec& c);
+  void WritePose(BodyRec& b, Transform& t, const Vector3& position, const Quaternion& rotation);
   void SortWriteOrder();
   bool WantsMessage(const PairState& pair, int event) const;
   void SyncTriggerFollowers();
@@ -296,11 +310,13 @@ class PhysicsWorld {
   bool layerMatrixChanged_ = false;
   bool anyInterpolation_ = false;
   bool shuttingDown_ = false;
+  bool writingBack_ = false;  // parents' simulated poses are what their transforms now hold
   Vector3 gravity_{0.0f, -9.81f, 0.0f};
   float lastStep_ = 0.0f;
   long long steps_ = 0;
 
   std::vector<PairState> pairs_;  // sorted by key
+  const unsigned* layerMatrix_ = nullptr;
   std::vector<Hit> hits_;          // scratch of CollectContacts
   std::vector<ContactPointData> points_;
 };

@@ -72,8 +72,7 @@ void BuildRings(Mesh& m, const std::vector<Ring>& rings, int slices, float vScal
   }
 }
 
-void BuildSphere(Mesh& m) {
-  const int slices = 24, stacks = 16;
+void BuildSphere(Mesh& m, int slices, int stacks) {
   std::vector<Ring> rings;
   for (int i = 0; i <= stacks; ++i) {
     rings.push_back({0.0f, -Mathf::PI / 2 + Mathf::PI * static_cast<float>(i) / stacks, 0.5f});
@@ -81,8 +80,7 @@ void BuildSphere(Mesh& m) {
   BuildRings(m, rings, slices, 1.0f, 0.5f);
 }
 
-void BuildCapsule(Mesh& m) {
-  const int slices = 24, capStacks = 8;
+void BuildCapsule(Mesh& m, int slices, int capStacks) {
   std::vector<Ring> rings;
   for (int i = 0; i <= capStacks; ++i) {
     rings.push_back({-0.5f, -Mathf::PI / 2 + (Mathf::PI / 2) * static_cast<float>(i) / capStacks, 0.5f});
@@ -93,8 +91,7 @@ void BuildCapsule(Mesh& m) {
   BuildRings(m, rings, slices, 0.5f, 0.5f);
 }
 
-void BuildCylinder(Mesh& m) {
-  const int slices = 24;
+void BuildCylinder(Mesh& m, int slices) {
   BuildRings(m, {{-1.0f, 0.0f, 0.5f}, {1.0f, 0.0f, 0.5f}}, slices, 0.5f, 0.5f);
   for (float side : {-1.0f, 1.0f}) {
     Vector3 n(0, side, 0);
@@ -166,6 +163,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
   uv = other.uv;
   triangles = other.triangles;
   outlineNormals = other.outlineNormals;
+  lowDetail.reset();
   bounds_ = other.bounds_;
   ++version_;
   return *this;
@@ -222,6 +220,8 @@ void Mesh::RecalculateOutlineNormals() {
 }
 
 void Mesh::MarkChanged() {
+  // An edited mesh no longer matches its coarse copy.
+  lowDetail.reset();
   if (normals.size() != vertices.size()) RecalculateNormals();
   if (uv.size() != vertices.size()) uv.resize(vertices.size(), Vector2(0.0f));
   RecalculateBounds();
@@ -233,14 +233,36 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(const std::string& requested) {
   std::string name = CanonicalPrimitiveName(requested);
   auto m = std::make_shared<Mesh>();
   m->name = name;
-  if (name == "Cube") BuildCube(*m);
-  else if (name == "Sphere") BuildSphere(*m);
-  else if (name == "Capsule") BuildCapsule(*m);
-  else if (name == "Cylinder") BuildCylinder(*m);
-  else if (name == "Plane") BuildPlane(*m);
-  else if (name == "Quad") BuildQuad(*m);
-  else return nullptr;
+  // Round shapes come with a coarser copy for when they cover few pixels:
+  // vertex work is what a software rasteriser spends most on.
+  auto low = std::make_shared<Mesh>();
+  low->name = name + " (low detail)";
+  if (name == "Cube") {
+    BuildCube(*m);
+    low.reset();
+  } else if (name == "Sphere") {
+    BuildSphere(*m, 24, 16);
+    BuildSphere(*low, 12, 8);
+  } else if (name == "Capsule") {
+    BuildCapsule(*m, 24, 8);
+    BuildCapsule(*low, 12, 4);
+  } else if (name == "Cylinder") {
+    BuildCylinder(*m, 24);
+    BuildCylinder(*low, 12);
+  } else if (name == "Plane") {
+    BuildPlane(*m);
+    low.reset();
+  } else if (name == "Quad") {
+    BuildQuad(*m);
+    low.reset();
+  } else {
+    return nullptr;
+  }
   m->MarkChanged();
+  if (low) {
+    low->MarkChanged();
+    m->lowDetail = std::move(low);
+  }
   return m;
 }
 

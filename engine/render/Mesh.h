@@ -27,6 +27,9 @@ class Mesh {
   /// Normals averaged over vertices that share a position, so an outline
   /// shell pushed out along them stays closed at hard edges.
   std::vector<Vector3> outlineNormals;
+  /// A coarser version of the same shape, drawn instead when the mesh covers
+  /// few pixels and for shadows; null for none.
+  std::shared_ptr<Mesh> lowDetail;
 
   const Bounds& bounds() const { return bounds_; }
   void RecalculateBounds();

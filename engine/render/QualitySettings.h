@@ -74,7 +74,7 @@ class QualitySettings {
 /// Scene-wide lighting: the light every surface gets from all around.
 struct RenderSettings {
   static Color& ambientLight() {
-    static Color ambient{0.5f, 0.5f, 0.55f, 1.0f};
+    static Color ambient{0.4f, 0.4f, 0.45f, 1.0f};
     return ambient;
   }
 };

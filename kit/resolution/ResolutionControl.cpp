@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/QualitySettings.h"
 
 namespace Vexlo::HyperCasual {
 
@@ -24,9 +25,22 @@ float Weight(float base, float power) {
 }
 }  // namespace
 
+engine::RenderQuality ToRenderQuality(const RenderPipelineAsset& asset) {
+  engine::RenderQuality q;
+  q.name = asset.name;
+  q.renderScale = asset.renderScale;
+  q.msaaSamples = asset.msaaSampleCount;
+  q.shadowCascades = asset.shadowCascadeCount;
+  q.shadowDistance = asset.shadowDistance;
+  q.shadowResolution = asset.mainLightShadowmapResolution;
+  q.shadows = true;
+  return q;
+}
+
 ResolutionControl::ResolutionControl(ResolutionSettings& settings) : settings_(&settings) {
   refreshRate = [] { return static_cast<double>(engine::Screen::refreshRate()); };
   uniform = [](float max) { return engine::Random::Range(0.0f, max); };
+  activate = [](const RenderPipelineAsset& asset) { engine::QualitySettings::Apply(ToRenderQuality(asset)); };
 }
 
 int ResolutionControl::RoundUp4(int x) {

@@ -4,7 +4,14 @@
 
 #include "kit/resolution/ResolutionSettings.h"
 
+namespace engine {
+struct RenderQuality;
+}
+
 namespace Vexlo::HyperCasual {
+
+/// The renderer's settings for a quality tier.
+engine::RenderQuality ToRenderQuality(const RenderPipelineAsset& asset);
 
 /// The resolution fields of the kit record, seen through references so that
 /// the control works on the one live record.
@@ -54,7 +61,8 @@ class ResolutionControl {
   std::function<double()> refreshRate;
   /// A uniform number in [0, max] (the engine's random stream, unless replaced).
   std::function<float(float max)> uniform;
-  /// Makes a tier the renderer's active settings.
+  /// Makes a tier the renderer's active settings (the engine's quality
+  /// settings, unless replaced).
   std::function<void(const RenderPipelineAsset&)> activate;
   /// Writes the kit record.
   std::function<void()> save;

@@ -1,6 +1,8 @@
 #include "kit/sdk/AdMediationSdk.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "kit/sdk/AdMediationOverlay.h"
 #include "engine/core/Time.h"
 #include "kit/system/DeviceStatus.h"
 
@@ -327,5 +329,27 @@ void AdMediationSdk::Advance(double seconds) {
 }
 
 void AdMediationSdk::OnFrameStart() { Advance(engine::Time::unscaledDeltaTime()); }
+
+void AdMediationSdk::OnLateUpdate() {
+  const bool needed = shown_ || AnyBannerShown() || !debugger_.empty();
+  if (!overlay_ && needed && !overlayMissing_) {
+    auto* engine = engine::Engine::TryInstance();
+    if (!engine) return;
+    auto result = engine::Instantiate(engine->scene(), AdMediationOverlay::kTemplate);
+    AdMediationOverlay* overlay = result.root ? result.root->GetComponent<AdMediationOverlay>() : nullptr;
+    if (!overlay) {
+      // Logged once; the simulation goes on without pictures.
+      engine::Log::Error(std::string("AdMediationSdk: no placeholder overlay at ") + AdMediationOverlay::kTemplate);
+      overlayMissing_ = true;
+      if (result.root) engine->scene().Destroy(*result.root);
+      return;
+    }
+    overlay->Bind(*this);
+    overlay_ = engine::Ref<AdMediationOverlay>(*overlay);
+  }
+  if (auto* overlay = overlay_.Get()) overlay->Sync(*this);
+}
+
+void AdMediationSdk::OnShutdown() { overlay_.Reset(); }
 
 }  // namespace Vexlo::HyperCasual

@@ -13,6 +13,10 @@
 #include "kit/sdk/SdkEvent.h"
 
 namespace Vexlo::HyperCasual {
+class AdMediationOverlay;
+}
+
+namespace Vexlo::HyperCasual {
 
 /// What the SDK tells about an ad in its callbacks.
 struct AdInfo {
@@ -92,6 +96,7 @@ class AdMediationSdk : public engine::EngineSystem {
 
   // The simulation.
   AdSimulationSettings& settings() { return settings_; }
+  const AdSimulationSettings& settings() const { return settings_; }
   /// Moves the simulated network on by `seconds` and delivers what became due.
   void Advance(double seconds);
 
@@ -143,6 +148,9 @@ class AdMediationSdk : public engine::EngineSystem {
   const char* systemName() const override { return "AdMediationSdk"; }
   int order() const override { return -900; }
   void OnFrameStart() override;
+  /// Keeps the on-screen placeholder in step (made on first need).
+  void OnLateUpdate() override;
+  void OnShutdown() override;
 
  private:
   struct Unit {
@@ -172,6 +180,8 @@ class AdMediationSdk : public engine::EngineSystem {
   int loadRequests_[3] = {0, 0, 0};
   int loadsDone_ = 0;
   int showRequests_ = 0;
+  engine::Ref<AdMediationOverlay> overlay_;
+  bool overlayMissing_ = false;
 };
 
 }  // namespace Vexlo::HyperCasual

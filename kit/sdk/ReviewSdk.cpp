@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "kit/sdk/ReviewDialog.h"
 #include "engine/core/Time.h"
 
 namespace Vexlo::HyperCasual {
@@ -106,6 +108,26 @@ void InAppReviewSdk::Advance(double seconds) {
 }
 
 void InAppReviewSdk::OnFrameStart() { Advance(engine::Time::unscaledDeltaTime()); }
+
+void InAppReviewSdk::OnLateUpdate() {
+  if (!view_ && dialog_ && !viewMissing_) {
+    auto* engine = engine::Engine::TryInstance();
+    if (!engine) return;
+    auto result = engine::Instantiate(engine->scene(), ReviewDialog::kTemplate);
+    ReviewDialog* view = result.root ? result.root->GetComponent<ReviewDialog>() : nullptr;
+    if (!view) {
+      engine::Log::Error(std::string("InAppReviewSdk: no dialog template at ") + ReviewDialog::kTemplate);
+      viewMissing_ = true;
+      if (result.root) engine->scene().Destroy(*result.root);
+      return;
+    }
+    view->Bind(*this);
+    view_ = engine::Ref<ReviewDialog>(*view);
+  }
+  if (auto* view = view_.Get()) view->Sync(*this);
+}
+
+void InAppReviewSdk::OnShutdown() { view_.Reset(); }
 
 std::shared_ptr<ReviewAsyncOperation<PlayReviewInfo>> ReviewManager::RequestReviewFlow() {
   if (auto* sdk = InAppReviewSdk::Find()) return sdk->RequestReviewFlow();

@@ -13,6 +13,8 @@ class App;
 
 namespace Vexlo::HyperCasual {
 
+class ReviewDialog;
+
 /// How the simulated in-app review service behaves.
 struct ReviewSimulationSettings {
   /// The request step answers with an error.
@@ -91,6 +93,9 @@ class InAppReviewSdk : public engine::EngineSystem {
   const char* systemName() const override { return "InAppReviewSdk"; }
   int order() const override { return -890; }
   void OnFrameStart() override;
+  /// Keeps the dialog on screen in step (made on first need).
+  void OnLateUpdate() override;
+  void OnShutdown() override;
 
  private:
   struct PendingRequest {
@@ -111,6 +116,8 @@ class InAppReviewSdk : public engine::EngineSystem {
   int nextId_ = 0;
   int lastRating_ = 0;
   int dialogsShown_ = 0;
+  engine::Ref<ReviewDialog> view_;
+  bool viewMissing_ = false;
 };
 
 /// The platform's review manager: forwards to the running review service, or

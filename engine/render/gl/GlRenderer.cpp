@@ -30,6 +30,8 @@ constexpr int kMainTexUnit = 0;
 constexpr int kShadowUnit = 1;
 /// One unit of `_OutlineWidth` is this many pixels on a 1920-pixel-high picture.
 constexpr float kOutlinePixelsPerUnit = 3.0f;
+/// Below this height on screen a mesh's coarse copy looks the same.
+constexpr float kLowDetailPixels = 160.0f;
 const Vector4 kErrorColor{1.0f, 0.0f, 1.0f, 1.0f};
 
 unsigned Compile(GLenum type, const std::string& source, std::string& error) {
@@ -485,6 +487,13 @@ void GlRenderer::Collect(const Camera* camera, bool shadows) {
       }
       DrawItem item{};
       item.mesh = part.mesh;
+      item.shadowMesh = part.mesh->lowDetail ? part.mesh->lowDetail.get() : part.mesh;
+      if (part.mesh->lowDetail) {
+        // Screen height of the bounds' diameter: proj[1][1] is 1 / tan(fov / 2).
+        float depth = camera->orthographic ? 1.0f : std::max(glm::dot(world.center - cameraPos, cameraForward), camera->nearClipPlane);
+        float pixels = 2.0f * glm::length(world.extents) * frame_.proj[1][1] * 0.5f * frame_.viewport.y / depth;
+        if (pixels < kLowDetailPixels) item.mesh = part.mesh->lowDetail.get();
+      }
       item.renderer = r;
       item.material = material;
       item.model = part.localToWorld;
@@ -508,7 +517,7 @@ void GlRenderer::Collect(const Camera* camera, bool shadows) {
     if (x.program != y.program) return x.program < y.program;
     std::uint64_t mx = x.material ? x.material->id() : 0, my = y.material ? y.material->id() : 0;
     if (mx != my) return mx < my;
-    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    if (x.mesh != y.mesh) return x.mesh->id() < y.mesh->id();
     return a < b;
   });
   std::sort(outlineOrder_.begin(), outlineOrder_.end(), [&](int a, int b) {
@@ -517,12 +526,14 @@ void GlRenderer::Collect(const Camera* camera, bool shadows) {
     if (mx != my) return mx < my;
     return a < b;
   });
-  std::stable_sort(blendedOrder_.begin(), blendedOrder_.end(), [&](int a, int b) {
+  // Ties fall back to the index: a total order needs no stable_sort, whose buffer would be allocated every frame.
+  std::sort(blendedOrder_.begin(), blendedOrder_.end(), [&](int a, int b) {
     const DrawItem &x = items_[static_cast<std::size_t>(a)], &y = items_[static_cast<std::size_t>(b)];
     int qx = queueOf(x), qy = queueOf(y);
     if (qx != qy) return qx < qy;
     if (x.renderer->sortingOrder != y.renderer->sortingOrder) return x.renderer->sortingOrder < y.renderer->sortingOrder;
-    return x.distance > y.distance;
+    if (x.distance != y.distance) return x.distance > y.distance;
+    return a < b;
   });
 }
 
@@ -617,9 +628,9 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(cascadeViewProj_[c]));
     Frustum volume = Frustum::FromMatrix(cascadeViewProj_[c]);
     for (const DrawItem& item : items_) {
-      if (!item.caster || !item.mesh) continue;
-      if (!volume.Intersects(item.mesh->bounds().Transformed(item.model))) continue;
-      GpuMesh* g = Upload(*item.mesh);
+      if (!item.caster || !item.shadowMesh) continue;
+      if (!volume.Intersects(item.shadowMesh->bounds().Transformed(item.model))) continue;
+      GpuMesh* g = Upload(*item.shadowMesh);
       if (!g->indexCount) continue;
       SetFrontFace(item.mirrored);
       glBindVertexArray(g->vao);
@@ -721,10 +732,11 @@ void GlRenderer::DrawParticles(const Camera& camera) {
   };
   particleOrder_.clear();
   for (int b : particleBatchOrder_) particleOrder_.push_back({meanDepth(batches[static_cast<std::size_t>(b)]), b});
-  std::stable_sort(particleOrder_.begin(), particleOrder_.end(), [&](auto& x, auto& y) {
+  std::sort(particleOrder_.begin(), particleOrder_.end(), [&](auto& x, auto& y) {
     int ox = batches[static_cast<std::size_t>(x.second)].sortingOrder, oy = batches[static_cast<std::size_t>(y.second)].sortingOrder;
     if (ox != oy) return ox < oy;
-    return x.first > y.first;
+    if (x.first != y.first) return x.first > y.first;
+    return x.second < y.second;
   });
   particleBatchOrder_.clear();
   for (auto& entry : particleOrder_) particleBatchOrder_.push_back(entry.second);
@@ -740,7 +752,9 @@ void GlRenderer::DrawParticles(const Camera& camera) {
     for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) {
       depthScratch.push_back({glm::dot(billboards[i].position - cameraPos, forward), static_cast<int>(i)});
     }
-    std::sort(depthScratch.begin(), depthScratch.end(), [](auto& x, auto& y) { return x.first > y.first; });
+    std::sort(depthScratch.begin(), depthScratch.end(), [](auto& x, auto& y) {
+      return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
     for (auto& [depth, i] : depthScratch) {
       const ParticleBillboard& p = billboards[static_cast<std::size_t>(i)];
       float a = p.rotation * Mathf::Deg2Rad;
@@ -809,8 +823,10 @@ void GlRenderer::DrawUi() {
   if (quads.empty()) return;
   uiOrder_.clear();
   for (std::size_t i = 0; i < quads.size(); ++i) uiOrder_.push_back(static_cast<int>(i));
-  std::stable_sort(uiOrder_.begin(), uiOrder_.end(), [&](int a, int b) {
-    return quads[static_cast<std::size_t>(a)].sortOrder < quads[static_cast<std::size_t>(b)].sortOrder;
+  // Submission order within one sort order, without stable_sort's per-call buffer.
+  std::sort(uiOrder_.begin(), uiOrder_.end(), [&](int a, int b) {
+    int x = quads[static_cast<std::size_t>(a)].sortOrder, y = quads[static_cast<std::size_t>(b)].sortOrder;
+    return x != y ? x < y : a < b;
   });
   uiVertices_.clear();
   for (int index : uiOrder_) {

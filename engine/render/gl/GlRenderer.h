@@ -76,7 +76,8 @@ class GlRenderer {
   };
   enum ProgramId { kUnlit, kLit, kToon, kOutline, kDepth, kColored, kUi, kProgramCount };
   struct DrawItem {
-    const Mesh* mesh;
+    const Mesh* mesh;        // as drawn in the view: the coarse copy when it covers few pixels
+    const Mesh* shadowMesh;  // as drawn into the shadow map
     const Renderer* renderer;
     const Material* material;
     Matrix4 model;

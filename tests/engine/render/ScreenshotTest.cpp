@@ -209,5 +209,105 @@ TEST_F(ScreenshotTest, CaptureMatchesAcrossQualityLevels) {
   }
 }
 
+/// Two pillars on a lit ground, the sun low from the left: each pillar
+/// throws a shadow to its right, one near the camera and one 50 units off.
+class ShadowTest : public ::testing::Test {
+ protected:
+  ShadowTest() : engine_(testing::HeadlessConfig(dir_.path())) {
+    render_ = &InstallRendering(engine_, RenderConfig{});
+    Scene& scene = engine_.scene();
+    auto& cam = scene.CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({0, 8, -12});
+    cam.transform().SetEulerAngles({20, 0, 0});
+    camera_ = &cam.AddComponent<Camera>();
+    auto& sun = scene.CreateGameObject("Sun");
+    sun.transform().SetEulerAngles({45, 90, 0});  // travelling down and along +x
+    sun.AddComponent<Light>();
+    auto& ground = scene.CreateGameObject("Ground");
+    ground.transform().SetLocalScale({10, 1, 10});
+    auto& g = ground.AddComponent<MeshRenderer>();
+    g.SetMesh("Plane");
+    g.SetSharedMaterial(std::make_shared<Material>("Lit"));
+    for (float z : {0.0f, 40.0f}) {
+      auto& pillar = scene.CreateGameObject("Pillar");
+      pillar.transform().SetPosition({0, 1.5f, z});
+      pillar.transform().SetLocalScale({1, 3, 1});
+      auto& r = pillar.AddComponent<MeshRenderer>();
+      r.SetMesh("Cube");
+      r.SetSharedMaterial(std::make_shared<Material>("Lit"));
+    }
+  }
+  /// The ground's brightness at a world point, averaged over a few pixels.
+  int GroundAt(const Texture2D& picture, const Vector3& world) {
+    Vector3 s = camera_->WorldToScreenPoint(world);
+    int x = static_cast<int>(s.x), y = static_cast<int>(s.y), sum = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) sum += PixelAt(picture, x + dx, y + dy).r;
+    }
+    return sum / 9;
+  }
+  testing::TempDir dir_;
+  Engine engine_;
+  RenderSystem* render_ = nullptr;
+  Camera* camera_ = nullptr;
+};
+
+TEST_F(ShadowTest, ShadowsFallAwayFromTheLightWithinTheShadowDistance) {
+  struct Case {
+    const char* level;
+    bool nearShadow, farShadow;
+  };
+  // Low draws shadows to 32 units, Medium to 64 in one cascade, High to 128 in two.
+  for (const Case& c : {Case{"Low", true, false}, Case{"Medium", true, true}, Case{"High", true, true}}) {
+    SCOPED_TRACE(c.level);
+    ASSERT_TRUE(QualitySettings::SetQualityLevel(c.level));
+    auto picture = render_->CaptureFrame();
+    ASSERT_TRUE(picture);
+    EXPECT_GT(render_->lastStats().shadowDraws, 0);
+    int litNear = GroundAt(*picture, {-2, 0, 0}), shadedNear = GroundAt(*picture, {2, 0, 0});
+    int litFar = GroundAt(*picture, {-2, 0, 40}), shadedFar = GroundAt(*picture, {2, 0, 40});
+    EXPECT_GT(litNear, 230);
+    EXPECT_GT(litFar, 230);
+    if (c.nearShadow) {
+      EXPECT_LT(shadedNear, 160) << "near shadow";
+    }
+    if (c.farShadow) {
+      EXPECT_LT(shadedFar, 160) << "far shadow";
+    } else {
+      EXPECT_GT(shadedFar, 230) << "beyond the shadow distance";
+    }
+    if (const char* keep = std::getenv("RENDER_TEST_KEEP_PNG")) SavePng(*picture, std::string(keep) + ".shadow." + c.level + ".png");
+  }
+  QualitySettings::SetShadows(false);
+  auto plain = render_->CaptureFrame();
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(render_->lastStats().shadowDraws, 0);
+  EXPECT_GT(GroundAt(*plain, {2, 0, 0}), 230) << "shadows switched off";
+  QualitySettings::Reset();
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ScreenshotTest, AResolutionChangeResizesThePicture) {
+  testing::TempDir dir;
+  Engine e(testing::HeadlessConfig(dir.path()));
+  auto& render = InstallRendering(e, RenderConfig{});
+  BuildScene(e.scene());
+  // What resolution control does on a slow device: the same shape, fewer pixels.
+  Screen::SetResolution(540, 960, true);
+  auto picture = render.CaptureFrame();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 540);
+  EXPECT_EQ(picture->height(), 960);
+  EXPECT_LE(Distance(PixelAt(*picture, 0, 0), testing::ToRgba(kBackground)), 1);
+  Rgba middle = PixelAt(*picture, 270, 480);
+  EXPECT_GT(middle.r, middle.b) << "the capsule stays in the middle";
+}
+
 }  // namespace
 }  // namespace engine

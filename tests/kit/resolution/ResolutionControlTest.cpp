@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/platform/Screen.h"
+#include "engine/render/QualitySettings.h"
 #include "kit/resolution/ResolutionControl.h"
 #include "support/EngineFixture.h"
 
@@ -281,6 +282,25 @@ TEST_F(ResolutionControlTest, ShadowOverrideReappliesTheActiveTier) {
   control.ClearShadowDistanceOverride(View());
   EXPECT_FLOAT_EQ(activated.shadowDistance, 256);
   EXPECT_EQ(control.shadowDistanceOverride, 0);
+}
+
+TEST_F(ResolutionControlTest, TheChosenTierBecomesTheRenderersQuality) {
+  engine::QualitySettings::Reset();
+  ResolutionControl real(settings);  // applies to the engine's quality settings
+  real.physicalWidth = 720;
+  real.physicalHeight = 1280;
+  real.physicalDpi = 400;
+  real.shadowDistanceOverride = 0;
+  real.ApplyResolution(250, 4, true);
+  const engine::RenderQuality& q = engine::QualitySettings::current();
+  EXPECT_EQ(q.shadowResolution, 1024);
+  EXPECT_EQ(q.msaaSamples, 4);
+  EXPECT_EQ(q.shadowCascades, 2);
+  EXPECT_FLOAT_EQ(q.shadowDistance, 256);
+  EXPECT_FLOAT_EQ(q.renderScale, 1);
+  real.SetShadowDistanceOverride(View(), 30);
+  EXPECT_FLOAT_EQ(engine::QualitySettings::current().shadowDistance, 30);
+  engine::QualitySettings::Reset();
 }
 
 TEST_F(ResolutionControlTest, QualityAssetsOfTheKitLoad) {

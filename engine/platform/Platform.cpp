@@ -1,0 +1,35 @@
+#include "engine/platform/Platform.h"
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioOptions.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/input/InputSystem.h"
+#include "engine/particles/ParticleSystemManager.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+void AddPlatformOptions(CLI::App& app, PlatformConfig& config) {
+  AddRenderOptions(app, config.render);
+  AddInputOptions(app, config.input);
+  AddAudioOptions(app, config.audio);
+}
+
+void InstallPlatform(Engine& engine, const PlatformConfig& config) {
+  // Tweens first: making the tween system ends tweens left from an earlier engine.
+  InstallTweens(engine);
+  engine.AddSystem<PhysicsSystem>();
+  InstallParticles(engine);
+  InstallAnimation(engine);
+  InstallVirtualCameras(engine);
+  InstallRendering(engine, config.render);
+  InstallInput(engine, config.input);
+  InstallUi(engine);
+  InstallAudio(engine, config.audio);
+}
+
+}  // namespace engine
