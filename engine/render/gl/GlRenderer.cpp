@@ -932,6 +932,11 @@ void GlRenderer::RenderFrame() {
   stats_.sceneHeight = sceneHeight;
   stats_.samples = samples;
   if (frameNumber_ % 300 == 0) Purge();
+  // One check per frame; the first fault is reported, later ones would repeat it every frame.
+  if (GLenum error = glGetError(); error != GL_NO_ERROR && !reportedGlError_) {
+    reportedGlError_ = true;
+    Log::Error("OpenGL reported error " + std::to_string(error) + " while drawing frame " + std::to_string(frameNumber_));
+  }
 }
 
 void GlRenderer::Present(int drawableWidth, int drawableHeight) {

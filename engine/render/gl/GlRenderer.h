@@ -126,6 +126,7 @@ class GlRenderer {
 
   std::string rendererName_;
   bool ready_ = false;
+  bool reportedGlError_ = false;
   Program programs_[kProgramCount];
   int currentProgram_ = -1;
   const Material* boundMaterial_ = nullptr;
