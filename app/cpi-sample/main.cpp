@@ -5,12 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
-#include "engine/input/InputSystem.h"
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Light.h"
-#include "engine/platform/Window.h"
-#include "engine/render/RenderOptions.h"
-#include "engine/ui/UiSystem.h"
 #include "kit/analytics/AnalyticsOptions.h"
 
 // The CPI test kit's sample app: a ball rolls into the goal of each sample
@@ -22,21 +18,14 @@ int main(int argc, char** argv) {
   config.appName = "cpi-sample";
   std::string logLevel;
   engine::AddEngineOptions(app, config, logLevel);
-  engine::InputConfig input;
-  engine::AddInputOptions(app, input);
-  engine::RenderConfig renderConfig;
-  engine::AddRenderOptions(app, renderConfig);
+  engine::PlatformConfig platform;
+  engine::AddPlatformOptions(app, platform);
   Vexlo::HyperCasual::AddAdKeysOptions(app);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
 
   engine::Engine engine(config);
-  engine.AddSystem<engine::PhysicsSystem>();
-  engine::InstallRendering(engine, renderConfig);
-  engine::InstallInput(engine, input);
-  engine::InputSystem::SetWindowMapping(
-      [](std::uint32_t, engine::Vector2 p) { return engine::Window::ToScreenPoint(p.x, p.y); });
-  engine::InstallUi(engine);
+  engine::InstallPlatform(engine, platform);
   engine.report()["app"] = "cpi-sample";
 
   auto scene = engine::Instantiate(engine.scene(), "Vexlo/CpiSample/Scene");
