@@ -8,6 +8,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Light.h"
 #include "kit/analytics/AnalyticsOptions.h"
+#include "kit/cpi/CpiTestKit.h"
+#include "kit/cpi/CpiTestKitLauncher.h"
+#include "kit/system/KitInstall.h"
+#include "kit/system/SystemService.h"
 
 // The CPI test kit's sample app: a ball rolls into the goal of each sample
 // level; the kit reports every level start and clear to analytics. Holding
@@ -21,6 +25,12 @@ int main(int argc, char** argv) {
   engine::PlatformConfig platform;
   engine::AddPlatformOptions(app, platform);
   Vexlo::HyperCasual::AddAdKeysOptions(app);
+  bool systemService = false;
+  app.add_flag("--system-service", systemService,
+               "Run under the full kit's system service, as a game does: it takes the CPI test kit's analytics and "
+               "attribution over and brings ads, the debug menu (hidden touch code) and the FPS view");
+  Vexlo::HyperCasual::KitConfig kit;
+  Vexlo::HyperCasual::AddKitOptions(app, kit);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
 
@@ -38,5 +48,12 @@ int main(int argc, char** argv) {
   auto& light = engine.scene().CreateGameObject("Light");
   light.transform().SetLocalRotation(engine::Math::Euler({40, 30, 0}));
   light.AddComponent<engine::Light>().intensity = 1.1f;
+
+  if (systemService) {
+    Vexlo::HyperCasual::InstallKit(engine, kit);
+    auto* service = Vexlo::HyperCasual::InstantiateSystemService(engine.scene());
+    if (!service) return 1;
+    service->ManualStart(Vexlo::HyperCasual::CpiTestKitLauncher::Launch(engine.scene()), {});
+  }
   return engine.Run();
 }
