@@ -5,13 +5,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
-#include "engine/input/InputSystem.h"
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Light.h"
-#include "engine/platform/Window.h"
-#include "engine/render/RenderOptions.h"
-#include "engine/ui/UiSystem.h"
 #include "kit/analytics/AnalyticsOptions.h"
+#include "kit/cpi/CpiTestKit.h"
+#include "kit/cpi/CpiTestKitLauncher.h"
+#include "kit/system/KitInstall.h"
+#include "kit/system/SystemService.h"
 
 // The CPI test kit's sample app: a ball rolls into the goal of each sample
 // level; the kit reports every level start and clear to analytics. Holding
@@ -22,21 +22,20 @@ int main(int argc, char** argv) {
   config.appName = "cpi-sample";
   std::string logLevel;
   engine::AddEngineOptions(app, config, logLevel);
-  engine::InputConfig input;
-  engine::AddInputOptions(app, input);
-  engine::RenderConfig renderConfig;
-  engine::AddRenderOptions(app, renderConfig);
+  engine::PlatformConfig platform;
+  engine::AddPlatformOptions(app, platform);
   Vexlo::HyperCasual::AddAdKeysOptions(app);
+  bool systemService = false;
+  app.add_flag("--system-service", systemService,
+               "Run under the full kit's system service, as a game does: it takes the CPI test kit's analytics and "
+               "attribution over and brings ads, the debug menu (hidden touch code) and the FPS view");
+  Vexlo::HyperCasual::KitConfig kit;
+  Vexlo::HyperCasual::AddKitOptions(app, kit);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
 
   engine::Engine engine(config);
-  engine.AddSystem<engine::PhysicsSystem>();
-  engine::InstallRendering(engine, renderConfig);
-  engine::InstallInput(engine, input);
-  engine::InputSystem::SetWindowMapping(
-      [](std::uint32_t, engine::Vector2 p) { return engine::Window::ToScreenPoint(p.x, p.y); });
-  engine::InstallUi(engine);
+  engine::InstallPlatform(engine, platform);
   engine.report()["app"] = "cpi-sample";
 
   auto scene = engine::Instantiate(engine.scene(), "Vexlo/CpiSample/Scene");
@@ -49,5 +48,12 @@ int main(int argc, char** argv) {
   auto& light = engine.scene().CreateGameObject("Light");
   light.transform().SetLocalRotation(engine::Math::Euler({40, 30, 0}));
   light.AddComponent<engine::Light>().intensity = 1.1f;
+
+  if (systemService) {
+    Vexlo::HyperCasual::InstallKit(engine, kit);
+    auto* service = Vexlo::HyperCasual::InstantiateSystemService(engine.scene());
+    if (!service) return 1;
+    service->ManualStart(Vexlo::HyperCasual::CpiTestKitLauncher::Launch(engine.scene()), {});
+  }
   return engine.Run();
 }

@@ -207,7 +207,7 @@ void AdMediationSdk::Show(const std::string& adUnitId, Format format, const std:
   }
   unit.state = Unit::State::Showing;
   shown_ = ShownAd{format, adUnitId, placement};
-  engine::Log::Info(std::string("AdMediationSdk: showing a ") + (format == Format::Rewarded ? "rewarded" : "interstitial") +
+  engine::Log::Info(std::string("AdMediationSdk: showing ") + (format == Format::Rewarded ? "a rewarded" : "an interstitial") +
                     " ad, placement \"" + placement + "\"");
   Post([this, adUnitId, format, placement] {
     AdInfo info = InfoFor(adUnitId, format, placement);

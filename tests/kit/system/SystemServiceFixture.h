@@ -14,6 +14,8 @@
 #include "kit/analytics/Analytics.h"
 #include "kit/analytics/AttributionWrapper.h"
 #include "kit/analytics/IAnalyticsSdkWrapper.h"
+#include "kit/cpi/CpiTestKit.h"
+#include "kit/cpi/CpiTestKitLauncher.h"
 #include "kit/resolution/RenderPipelineAsset.h"
 #include "kit/sdk/AdMediationSdk.h"
 #include "kit/sdk/AnalyticsSdk.h"
@@ -26,37 +28,8 @@
 
 namespace kittest {
 
-/// The CPI test kit's part at start: it creates the analytics fan-out and the
-/// attribution wrapper (queuing the first-open and session events) and hands
-/// both over.
-class TestCpiKit : public engine::Behaviour, public Vexlo::HyperCasual::ICpiTestKit {
- public:
-  bool firstOpen = true;
-  bool released = false;
-  void ReleaseInnerServices(std::shared_ptr<Vexlo::HyperCasual::Analytics>& analytics,
-                            engine::Ref<Vexlo::HyperCasual::AttributionWrapper>& wrapper) override {
-    if (!started_) {
-      auto& w = gameObject().AddComponent<Vexlo::HyperCasual::AttributionWrapper>();
-      w.ManualStart();
-      wrapper_ = engine::Ref<Vexlo::HyperCasual::AttributionWrapper>(w);
-      analytics_ = std::make_shared<Vexlo::HyperCasual::Analytics>(wrapper_);
-      analytics_->Initialize(firstOpen);
-      started_ = true;
-    }
-    analytics = std::move(analytics_);
-    wrapper = wrapper_;
-    wrapper_.Reset();
-    released = true;
-  }
-
- private:
-  bool started_ = false;
-  std::shared_ptr<Vexlo::HyperCasual::Analytics> analytics_;
-  engine::Ref<Vexlo::HyperCasual::AttributionWrapper> wrapper_;
-};
-
 /// The kit scene of a game: the system service with its ad service on the
-/// simulated networks, a CPI test kit, a phone screen of 1080 x 1920 at 400 dpi.
+/// simulated networks, the CPI test kit, a phone screen of 1080 x 1920 at 400 dpi.
 class SystemServiceTest : public testsupport::EngineTest {
  protected:
   using SystemService = Vexlo::HyperCasual::SystemService;
@@ -91,7 +64,7 @@ class SystemServiceTest : public testsupport::EngineTest {
     adSdk = &engine().AddSystem<Vexlo::HyperCasual::AdMediationSdk>(adSettings, true);
     reviewSdk = &engine().AddSystem<Vexlo::HyperCasual::InAppReviewSdk>(reviewSettings, true);
     auto& kit = scene().CreateGameObject("Kit");
-    cpiKit = &scene().CreateGameObject("CpiKit").AddComponent<TestCpiKit>();
+    cpiKit = Vexlo::HyperCasual::CpiTestKitLauncher::Launch(scene());
     service = &kit.AddComponent<SystemService>();
     ads = &kit.AddComponent<AdService>();
     auto& button = scene().CreateGameObject("EmergencyNextButton", &kit);
@@ -164,7 +137,7 @@ class SystemServiceTest : public testsupport::EngineTest {
   Vexlo::HyperCasual::ReviewSimulationSettings reviewSettings;
   Vexlo::HyperCasual::AdMediationSdk* adSdk = nullptr;
   Vexlo::HyperCasual::InAppReviewSdk* reviewSdk = nullptr;
-  TestCpiKit* cpiKit = nullptr;
+  Vexlo::HyperCasual::CpiTestKit* cpiKit = nullptr;
   SystemService* service = nullptr;
   AdService* ads = nullptr;
   engine::Button* emergencyButton = nullptr;

@@ -29,7 +29,8 @@ TEST_F(SystemServiceTest, FirstLaunchQueuesItsEventsInOrderAndSendsNoneBeforeThe
   EXPECT_EQ(ParamNames(queue[1]), std::vector<std::string>{"version"});
   ASSERT_EQ(ParamNames(queue[2]), std::vector<std::string>{"install_time"});
   EXPECT_EQ(queue[2].Parameters()[0].ValueType(), Analytics::ValueType::Int);
-  EXPECT_TRUE(cpiKit->released);
+  EXPECT_EQ(cpiKit->state, CpiTestKit::State::Released);
+  EXPECT_FALSE(cpiKit->analytics);
 
   // Ads start, then the sink is made and starts its own check.
   for (int i = 0; i < 600 && sdk::AnalyticsSdk::EventNames().empty(); ++i) {
@@ -50,15 +51,14 @@ TEST_F(SystemServiceTest, ALaterLaunchReportsNoFirstOpen) {
   std::string stored = StoredRecord();
   ASSERT_FALSE(stored.empty()) << "the first launch wrote its record";
   EXPECT_EQ(CountLines(engine::LogLevel::Error), 0);
-  // A new run over the same preferences.
+  // A new run over the same preferences (both kits' records stay stored).
   scene().Clear();
   service = nullptr;
-  engine::Preferences::SetString("Vexlo.HyperCasual.SystemService.SaveData", stored);
+  ASSERT_EQ(StoredRecord(), stored);
   auto& kit = scene().CreateGameObject("Kit2");
-  auto& cpi = scene().CreateGameObject("Cpi2").AddComponent<kittest::TestCpiKit>();
-  cpi.firstOpen = false;
+  auto* cpi = CpiTestKitLauncher::Launch(scene());
   auto& second = kit.AddComponent<SystemService>();
-  second.ManualStart(&cpi, {});
+  second.ManualStart(cpi, {});
   std::vector<std::string> names;
   for (auto& e : second.analytics->eventQueue) names.push_back(NameOf(e));
   EXPECT_EQ(names, std::vector<std::string>{"vx_session_start"});
