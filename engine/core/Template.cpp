@@ -208,7 +208,10 @@ class Builder {
       return;
     }
     Component& component = object.AttachComponent(entry->create(), entry->callbacks);
-    ReadFields(component, *entry, spec, file, where + "(" + type + ")");
+    // "type" names the component here, whatever fields of that name the component has.
+    Json fields = spec;
+    fields.erase("type");
+    ReadFields(component, *entry, fields, file, where + "(" + type + ")");
   }
 
   void ApplySet(GameObject& root, const std::string& path, const Json& values, const std::string& file) {

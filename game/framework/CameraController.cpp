@@ -58,7 +58,9 @@ engine::Routine VirtualCameraSetter::CoFollowPlayer() {
     PlayerMain* player = gm ? gm->playerMain.Get() : nullptr;
     return player && player->spineRigidbody ? &player->spineRigidbody->transform() : nullptr;
   };
-  co_await engine::WaitUntil([this, spine] { return GetComponent<engine::VirtualCamera>() && spine(); });
+  // Named first: GCC 12 miscompiles a capturing lambda built inside a co_await expression.
+  auto ready = [this, spine] { return GetComponent<engine::VirtualCamera>() && spine(); };
+  co_await engine::WaitUntil(ready);
   if (auto* camera = GetComponent<engine::VirtualCamera>()) camera->follow = engine::Ref<engine::Transform>(spine());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/framework/CameraController.h"
+#include "game/app/GameOptions.h"
 #include "game/content/Coins.h"
 #include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
@@ -44,13 +45,10 @@ void GameManager::Start() {
   if (systemService) {
     systemService->ManualStart(cpiTestKit.Get(), entries, {});
     abTests_.FetchAssigned(systemService->GetAbTestValueList());
-    auto loaded = systemService->LoadUserData<::SaveData>();
-    if (loaded) {
-      saveData_ = *loaded;
-    } else {
-      Log::Warning("SaveData is null");
-      saveData_ = ::SaveData{};
-    }
+    // A level table named on the command line wins over the A/B value.
+    if (!GameOptions::Current().levelTable.empty()) abTests_.LevelTable = GameOptions::Current().levelTable;
+    // The store always hands back a record: a fresh one when none is stored or it can't be read.
+    saveData_ = systemService->LoadUserData<::SaveData>();
   } else {
     Log::Error("SystemService is not assigned");
   }

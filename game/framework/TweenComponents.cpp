@@ -110,7 +110,9 @@ engine::Routine TweensHandler::CoPlay() {
     } else {
       current->StartTween();
     }
-    co_await engine::WaitUntil([current] { return !current || current->isBehaviorFinished(); });
+    // Named first: GCC 12 miscompiles a capturing lambda built inside a co_await expression.
+    auto finished = [current] { return !current || current->isBehaviorFinished(); };
+    co_await engine::WaitUntil(finished);
     int next = isReverse ? index - 1 : index + 1;
     if (next >= 0 && next < static_cast<int>(Tweens.size())) {
       index = next;

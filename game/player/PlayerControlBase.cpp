@@ -83,7 +83,8 @@ Vector3 PlayerControlBase::UpperBodyTurn(Vector3 currentDirection) {
 void PlayerControlBase::ExtrapolatedSetUp() {
   PlayerMain* player = Player();
   if (!player) return;
-  for (auto* list : {&player->UpperRigidbodies(), &player->hands, &player->feet}) {
+  const std::vector<engine::Ref<Rigidbody>>* lists[] = {&player->UpperRigidbodies(), &player->hands, &player->feet};
+  for (auto* list : lists) {
     for (auto& body : *list) {
       if (body) body->interpolation = engine::RigidbodyInterpolation::Extrapolate;
     }

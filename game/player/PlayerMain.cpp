@@ -14,6 +14,8 @@
 #include "game/framework/LevelManager.h"
 #include "game/player/PlayerControlBase.h"
 #include "game/player/Sensors.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Joint.h"
 #include "game/sound/SoundPlayer.h"
 #include "kit/sound/SoundManager.h"
 
@@ -271,7 +273,7 @@ void PlayerMain::SetNormalParameters(const PlayerParameter& playerParameter) {
   if (auto* ps = fartParticle.Get()) {
     ps->main.startSpeed = engine::MinMaxCurve(p.fartStartSpeed);
     ps->main.startSize = engine::MinMaxCurve(p.fartSize.x, p.fartSize.y);
-    Log::Info(fmt::format("SetFartParameter{}size{}added({}, {})", p.fartStartSpeed, ps->main.startSize.Describe(),
+    Log::Info(fmt::format("SetFartParameter{}size{}added({}, {})", p.fartStartSpeed, ps->main.startSize.ToString(),
                           p.fartSize.x, p.fartSize.y));
   }
   engine::Animator* anim = animator.Get();

@@ -16,7 +16,10 @@ class SkinnedMeshRenderer;
 }  // namespace engine
 class LandDetector;
 class ItemDetector;
+namespace Vexlo::HyperCasual {
 class SoundPlayer;
+}
+using Vexlo::HyperCasual::SoundPlayer;
 class PlayerControlBase;
 class InputProvider;
 

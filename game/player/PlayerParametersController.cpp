@@ -10,6 +10,7 @@
 #include "game/framework/LevelManager.h"
 #include "game/player/PlayerMain.h"
 #include "game/player/Sensors.h"
+#include "game/sound/SoundPlayer.h"
 
 using engine::Log;
 

@@ -8,7 +8,10 @@
 #include "game/player/PlayerParameter.h"
 
 class PlayerMain;
+namespace Vexlo::HyperCasual {
 class SoundPlayer;
+}
+using Vexlo::HyperCasual::SoundPlayer;
 
 /// Owns the normal and fever parameter sets between levels, applies upgrades,
 /// and fits each level's character out before it plays.

@@ -1,0 +1,35 @@
+#include "game/app/GameOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
+#include "game/app/AutoPlayer.h"
+#include "game/app/RunReporter.h"
+
+namespace {
+GameOptions& Options() {
+  static GameOptions options;
+  return options;
+}
+}  // namespace
+
+const GameOptions& GameOptions::Current() { return Options(); }
+
+void AddGameOptions(CLI::App& app, GameOptions& options) {
+  app.add_option("--level-table", options.levelTable, "Play this level table (under LevelTables/) instead of the A/B test's");
+  app.add_flag("--autoplay", options.autoplay, "Let the built-in player play with the pointer");
+  app.add_flag("--print-results", options.printResults, "Print each level's result as it happens");
+}
+
+void InstallGame(engine::Engine& engine, const GameOptions& options) {
+  Options() = options;
+  auto scene = engine::Instantiate(engine.scene(), "Scenes/Game");
+  if (!scene.root) {
+    engine::Log::Error("the game scene \"Scenes/Game\" could not be built");
+    return;
+  }
+  engine::GameObject& tools = engine.scene().CreateGameObject("RunTools");
+  tools.AddComponent<RunReporter>().printResults = options.printResults;
+  if (options.autoplay) tools.AddComponent<AutoPlayer>();
+}

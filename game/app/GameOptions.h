@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+namespace CLI {
+class App;
+}
+namespace engine {
+class Engine;
+}
+
+/// What a run of the game is told from the command line.
+struct GameOptions {
+  /// Plays this table under "LevelTables/" instead of the A/B test's.
+  std::string levelTable;
+  /// The built-in player steers toward each goal with the pointer alone.
+  bool autoplay = false;
+  /// Print each level's result as it happens.
+  bool printResults = false;
+
+  /// The game's options now in force (set by InstallGame).
+  static const GameOptions& Current();
+};
+
+void AddGameOptions(CLI::App& app, GameOptions& options);
+/// Builds the game scene (and the autoplayer when asked) in the engine's scene.
+void InstallGame(engine::Engine& engine, const GameOptions& options);

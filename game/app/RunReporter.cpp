@@ -1,0 +1,45 @@
+#include "game/app/RunReporter.h"
+
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/LevelManager.h"
+
+void RunReporter::LateUpdate() {
+  GameManager* gm = GameManager::instance();
+  if (!gm || !gm->LevelManager()) return;
+  int state = static_cast<int>(gm->gameState());
+  if (state == lastState_) return;
+  lastState_ = state;
+  LevelManager& levels = *gm->LevelManager();
+  auto& names = levels.levelsName();
+  std::string name = names.empty() ? "" : names[static_cast<std::size_t>(levels.normalizedLevelIndex())];
+  long long frame = engine::Time::frameCount();
+  engine::Json& report = engine::Engine::Instance().report();
+  if (!report.contains("levels")) report["levels"] = engine::Json::array();
+  using S = GameManager::GameState;
+  auto state_ = static_cast<S>(state);
+  if (state_ == S::Playing) {
+    startFrame_ = frame;
+    return;
+  }
+  if (state_ != S::Complete && state_ != S::GameOver) return;
+  bool clear = state_ == S::Complete;
+  (clear ? cleared_ : failed_) += 1;
+  engine::Json entry = {{"name", name},
+                        {"index", levels.pureLevelIndex()},
+                        {"startFrame", startFrame_},
+                        {clear ? "clearFrame" : "failFrame", frame},
+                        {"result", clear ? "clear" : "fail"},
+                        {"money", gm->SaveData().money}};
+  report["levels"].push_back(entry);
+  report["cleared"] = cleared_;
+  report["failed"] = failed_;
+  if (printResults) {
+    std::printf("level %d (%s): %s at frame %lld (started at %lld), money %d\n", levels.pureLevelIndex(), name.c_str(),
+                clear ? "cleared" : "failed", frame, startFrame_, gm->SaveData().money);
+    std::fflush(stdout);
+  }
+}

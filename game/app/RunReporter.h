@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/core/GameObject.h"
+
+/// Writes each level's start, clear or failure (frames, coins, money) into
+/// the run's report, and prints them when asked.
+class RunReporter : public engine::Behaviour {
+ public:
+  bool printResults = false;
+  void LateUpdate() override;
+
+ private:
+  int lastState_ = -1;
+  long long startFrame_ = -1;
+  int cleared_ = 0;
+  int failed_ = 0;
+};
