@@ -4,6 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/render/ParticleDrawList.h"
 #include "engine/render/RenderSystem.h"
 
@@ -23,12 +26,26 @@ ParticleSystemManager& ParticleSystemManager::Install(Engine& engine) {
 
 void ParticleSystemManager::SetCastFunction(CastFunction cast) { cast_ = std::move(cast); }
 
-Vector3 ParticleSystemManager::Gravity() { return {0.0f, -9.81f, 0.0f}; }
+Vector3 ParticleSystemManager::Gravity() { return Physics::gravity; }
 
 bool ParticleSystemManager::Cast(const Vector3& origin, float radius, const Vector3& direction, float distance,
                                  int layerMask, bool hitTriggers, ParticleCastHit& hit) const {
   if (cast_) return cast_(origin, radius, direction, distance, layerMask, hitTriggers, hit);
-  return false;
+  Engine* running = Engine::TryInstance();
+  if (!running || !running->GetSystem<PhysicsSystem>()) return false;
+  RaycastHit physicsHit;
+  auto triggers = hitTriggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore;
+  // Colliders a particle starts inside (its own emitter's body) are not reported by the sweep.
+  bool met = radius > 0.0f ? Physics::SphereCast(origin, radius, direction, physicsHit, distance, layerMask, triggers)
+                           : Physics::Raycast(origin, direction, physicsHit, distance, layerMask, triggers);
+  if (!met) return false;
+  Collider* collider = physicsHit.collider.Get();
+  if (!collider) return false;
+  hit.point = physicsHit.point;
+  hit.normal = physicsHit.normal;
+  hit.distance = physicsHit.distance;
+  hit.object = &collider->gameObject();
+  return true;
 }
 
 void ParticleSystemManager::OnUpdate() {

@@ -34,7 +34,7 @@ class ParticleSystemManager final : public EngineSystem {
   void OnLateUpdate() override;
 
   /// Replaces the world the particles collide with (tests, tools); an empty
-  /// function restores the physics world.
+  /// function restores the physics world (sphere casts against its colliders).
   void SetCastFunction(CastFunction cast);
   bool Cast(const Vector3& origin, float radius, const Vector3& direction, float distance, int layerMask,
             bool hitTriggers, ParticleCastHit& hit) const;
