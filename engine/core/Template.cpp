@@ -167,7 +167,7 @@ class Builder {
         object.transform().SetLocalScale(s);
       } else if (allowStructure && (key == "template" || key == "components" || key == "children" || key == "set" ||
                                     key == "comment")) {
-      } else if (!allowStructure && TypeRegistry::Find(key)) {
+      } else if (!allowStructure && (TypeRegistry::Find(key) || key == "components" || key == "children")) {
       } else {
         local.Fail("unknown member \"" + key + "\"");
       }
@@ -226,6 +226,13 @@ class Builder {
     }
     GameObject& target = t->gameObject();
     ApplyHeader(values, target, file, false);
+    // A copy can also be given more: components and children added at a path.
+    if (auto more = values.find("components"); more != values.end() && more->is_array()) {
+      for (std::size_t i = 0; i < more->size(); ++i) AddComponent((*more)[i], target, file, i);
+    }
+    if (auto more = values.find("children"); more != values.end() && more->is_array()) {
+      for (auto& child : *more) Build(child, &target, file, 1, &root, &root);
+    }
     for (auto& [key, fields] : values.items()) {
       const TypeRegistry::Entry* entry = TypeRegistry::Find(key);
       if (!entry) continue;
