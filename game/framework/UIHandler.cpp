@@ -182,6 +182,15 @@ void UIHandler::ManualUpdate() {
 }
 
 void UIHandler::ResetAll() {
+  // The level change starts as the result's time runs out; restarting the
+  // counter of a result still on screen would show it a second time.
+  if (isShowResultUI_) {
+    if (engine::Image* image = (isClear ? clearImage : failedImage).Get()) {
+      image->gameObject().SetActive(false);
+      image->transform().SetLocalScale(defaultUIScale);
+    }
+    isShowResultUI_ = false;
+  }
   scaleCounter = 0;
   comboTextIndex_ = 0;
   if (tapToStartRect) tapToStartRect->SetLocalScale(tapToStartDefaultSize);
