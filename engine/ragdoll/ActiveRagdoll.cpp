@@ -117,12 +117,31 @@ void ActiveRagdoll::RestoreAnimatedPose() {
   }
 }
 
+void ActiveRagdoll::CarryAnimatedRoot() {
+  Transform* root = followRoot.Get();
+  if (!root || muscles.empty()) return;
+  Transform* hipsTarget = muscles[0].target.Get();
+  Rigidbody* hipsBody = muscles[0].rigidbody ? muscles[0].rigidbody.Get()
+                        : muscles[0].joint ? muscles[0].joint->GetComponent<Rigidbody>() : nullptr;
+  if (!hipsTarget || !hipsBody) return;
+  float lowestBody = hipsBody->position().y, lowestTarget = hipsTarget->position().y;
+  for (auto& m : muscles) {
+    Rigidbody* body = m.rigidbody ? m.rigidbody.Get() : m.joint ? m.joint->GetComponent<Rigidbody>() : nullptr;
+    if (body) lowestBody = std::min(lowestBody, body->position().y);
+    if (Transform* t = m.target.Get()) lowestTarget = std::min(lowestTarget, t->position().y);
+  }
+  Vector3 shift = hipsBody->position() - hipsTarget->position();
+  shift.y = lowestBody - lowestTarget;
+  if (Finite(shift)) root->SetPosition(root->position() + shift);
+}
+
 void ActiveRagdoll::FixedUpdate() {
   if (NeedsCalibration()) Calibrate();
   if (restoredFrame_ != Time::frameCount()) {
     RestoreAnimatedPose();
     restoredFrame_ = Time::frameCount();
   }
+  CarryAnimatedRoot();
   const float dt = Time::fixedDeltaTime();
   // Scratch kept between steps, so a step allocates nothing.
   std::vector<Vector3>& positions = scratchPositions_;

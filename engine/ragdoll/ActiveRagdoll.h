@@ -60,8 +60,13 @@ class ActiveRagdoll final : public Behaviour {
   float pinDistanceFalloff = 5.0f;
   /// The share of the pinning that also turns each body to its target's
   /// rotation (0: positions only, the muscles alone turn the bodies).
+  /// When set, this transform (the animated skeleton's root) is carried with
+  /// the body each step: its hips over the physical hips, its lowest bone at
+  /// the lowest body's height. Pinning then holds the posture wherever the
+  /// body went, instead of pulling it back to where the skeleton stands.
+  Ref<Transform> followRoot;
   float angularPinning = 0.0f;
-  REFLECT(muscles, pinWeight, muscleWeight, mappingWeight, muscleSpring, muscleDamper, pinPow, pinDistanceFalloff,
+  REFLECT(muscles, pinWeight, muscleWeight, mappingWeight, muscleSpring, muscleDamper, pinPow, pinDistanceFalloff, followRoot,
           angularPinning)
 
   /// The first muscle of that name; null when there is none.
@@ -101,6 +106,7 @@ class ActiveRagdoll final : public Behaviour {
   void CaptureAnimatedPose();
   /// Puts the bones back to the animated pose that mapping overwrote.
   void RestoreAnimatedPose();
+  void CarryAnimatedRoot();
   void Map();
   void Pin(std::size_t index, const Vector3& targetPosition, const Quaternion& targetRotation,
            const Vector3& targetVelocity, float deltaTime);

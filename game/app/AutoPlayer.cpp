@@ -96,8 +96,14 @@ void AutoPlayer::Update() {
     Gesture(spine, target, 1);
   } else if (dynamic_cast<PlayerControl_GunSprint033*>(control)) {
     Gesture(spine, target, 3);
-  } else if (dynamic_cast<PlayerControl_GunSprint*>(control)) {
-    Gesture(spine, target, 2);
+  } else if (auto* sprint = dynamic_cast<PlayerControl_GunSprint*>(control)) {
+    // A tap dashes toward the goal after a landing, else the way the body is turned: wait for a good one.
+    bool towardGoal = true;
+    if (!sprint->isLanded() && !player->UpperRigidbodies().empty() && player->UpperRigidbodies()[0]) {
+      bool right = player->UpperRigidbodies()[0]->transform().right().x < 0;
+      towardGoal = right == (target.x > spine.x);
+    }
+    if (towardGoal || pressed_) Gesture(spine, target, 2);
   } else {
     Gesture(spine, target, 4);
   }
