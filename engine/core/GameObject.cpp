@@ -26,6 +26,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component, Cal
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  ++scene_->structureVersion_;
   scene_->RefreshActivation(*this);
 }
 
@@ -46,6 +47,7 @@ void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   Scene& s = scene();
+  ++s.structureVersion_;
   if (!gameObject().activeInHierarchy()) return;
   if (enabled) {
     s.DeliverEnable(*this);

@@ -22,6 +22,7 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent) {
   auto owned = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& object = *owned;
   objects_.push_back(std::move(owned));
+  ++structureVersion_;
   if (parent) {
     object.transform_->parent_ = parent->transform_;
     parent->transform_->children_.push_back(object.transform_);
@@ -38,6 +39,7 @@ int Scene::RootIndexOf(const GameObject& object) const {
 }
 
 void Scene::OnComponentAdded(Component& component) {
+  ++structureVersion_;
   auto* behaviour = dynamic_cast<Behaviour*>(&component);
   if (behaviour) {
     CallbackMask m = component.callbacks_;
@@ -86,6 +88,7 @@ void Scene::RefreshActivation(GameObject& object) {
   bool active = object.activeSelf_ && (!parent || parent->activeInHierarchy_);
   if (active == object.activeInHierarchy_) return;
   object.activeInHierarchy_ = active;
+  ++structureVersion_;
   // Components may add or remove siblings from their callbacks; walk a snapshot of handles.
   std::vector<Ref<Component>> components;
   for (auto& c : object.components_) components.emplace_back(c.get());
@@ -106,6 +109,7 @@ void Scene::RefreshActivation(GameObject& object) {
 }
 
 void Scene::OnParentChanged(GameObject& object) {
+  ++structureVersion_;
   bool isRoot = object.transform_->parent() == nullptr;
   auto it = std::find(roots_.begin(), roots_.end(), &object);
   if (isRoot && it == roots_.end()) roots_.push_back(&object);
@@ -251,6 +255,7 @@ void Scene::DestroyImmediate(Component& component) {
   if (it != list.end()) {
     std::unique_ptr<Component> doomed = std::move(*it);
     list.erase(it);
+    ++structureVersion_;
   }
 }
 
@@ -287,6 +292,7 @@ void Scene::DestroyImmediate(GameObject& object) {
   }
   if (!ref) return;
   DestroyTree(object);
+  ++structureVersion_;
   // Detach from the hierarchy, then free the subtree, children first.
   if (Transform* parent = object.transform_->parent_) {
     std::erase(parent->children_, object.transform_);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,11 @@ class Scene {
   const std::vector<GameObject*>& rootObjects() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
   int RootIndexOf(const GameObject& object) const;
+  /// Incremented whenever objects or components come or go, an object is
+  /// reparented, reordered among its siblings or (de)activated, or a
+  /// behaviour is enabled or disabled; caches built from a walk of the
+  /// hierarchy compare it to know when to walk again.
+  std::uint64_t structureVersion() const { return structureVersion_; }
 
   // Frame-loop phases, called by the Engine in order.
   void RunPendingStarts();
@@ -96,6 +102,7 @@ class Scene {
   std::vector<Ref<GameObject>> pendingDestroyObjects_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
   RoutineScheduler routines_;
+  std::uint64_t structureVersion_ = 0;
   int batch_ = 0;
   int iterating_ = 0;
   bool needsCompaction_ = false;

@@ -169,6 +169,7 @@ void Transform::SetSiblingIndex(int index) {
   std::erase(siblings, this);
   index = std::clamp(index, 0, static_cast<int>(siblings.size()));
   siblings.insert(siblings.begin() + index, this);
+  ++gameObject().scene().structureVersion_;
 }
 
 void Transform::SetAsLastSibling() {

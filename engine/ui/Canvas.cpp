@@ -34,64 +34,11 @@ std::vector<int> HierarchyPath(const GameObject& object) {
   return path;
 }
 
-struct WalkState {
-  Rect parentRect;
-  float alpha = 1;
-  bool raycasts = true;
-  int sortingOrder = 0;
-  GraphicRaycaster* caster = nullptr;
-};
-
 GraphicRaycaster* ActiveCaster(const GameObject& object) {
   for (auto* caster : object.GetComponents<GraphicRaycaster>()) {
     if (caster->enabled()) return caster;
   }
   return nullptr;
-}
-
-void ApplyGroups(const GameObject& object, WalkState& state) {
-  for (auto* group : object.GetComponents<CanvasGroup>()) {
-    if (!group->enabled()) continue;
-    if (group->ignoreParentGroups) {
-      state.alpha = group->alpha;
-      state.raycasts = group->blocksRaycasts;
-    } else {
-      state.alpha *= group->alpha;
-      state.raycasts = state.raycasts && group->blocksRaycasts;
-    }
-  }
-}
-
-void AddGraphics(GameObject& object, const WalkState& state, std::vector<CanvasEntry>& out) {
-  for (auto* graphic : object.GetComponents<Graphic>()) {
-    if (!graphic->enabled()) continue;
-    CanvasEntry e;
-    e.graphic = graphic;
-    e.depth = static_cast<int>(out.size());
-    e.sortingOrder = state.sortingOrder;
-    e.alpha = state.alpha;
-    e.raycastsAllowed = state.raycasts;
-    e.caster = state.caster;
-    out.push_back(e);
-  }
-}
-
-void Walk(GameObject& object, WalkState state, std::vector<CanvasEntry>& out) {
-  if (!object.activeSelf()) return;
-  if (auto* nested = object.GetComponent<Canvas>()) {
-    // A disabled nested canvas hides its whole subtree.
-    if (!nested->enabled()) return;
-    if (nested->overrideSorting) state.sortingOrder = nested->sortingOrder;
-    if (auto* caster = ActiveCaster(object)) state.caster = caster;
-  }
-  Rect rect = RectTransform::Ensure(object).ApplyLayout(state.parentRect);
-  ApplyGroups(object, state);
-  AddGraphics(object, state, out);
-  state.parentRect = rect;
-  // Copy: a graphic's layout never reparents, but handlers elsewhere might
-  // between passes, and the walk must not depend on it.
-  auto children = object.transform().children();
-  for (Transform* child : children) Walk(child->gameObject(), state, out);
 }
 
 }  // namespace
@@ -161,23 +108,110 @@ int Canvas::renderOrder() const {
 }
 
 const std::vector<CanvasEntry>& Canvas::Rebuild() {
-  entries_.clear();
-  if (!isRootCanvas()) return rootCanvas().Rebuild();
-  if (!isActiveAndEnabled()) return entries_;
+  if (!isRootCanvas() || !isActiveAndEnabled()) {
+    entries_.clear();
+    nodes_.clear();
+    walkedScene_ = nullptr;
+    if (!isRootCanvas()) return rootCanvas().Rebuild();
+    return entries_;
+  }
+  // The walk is all component look-ups; a pointer cast once per UI element
+  // and frame adds up to the whole frame, so it is only redone when the
+  // hierarchy may have changed. Everything else the walk read (positions,
+  // sorting, group alphas) is a plain field and is read again below.
+  const Scene& scene = gameObject().scene();
+  if (walkedScene_ != &scene || walkedVersion_ != scene.structureVersion() || nodes_.empty()) {
+    entries_.clear();
+    nodes_.clear();
+    groups_.clear();
+    GraphicRaycaster* caster = ActiveCaster(gameObject());
+    int root = AddNode(gameObject(), -1, caster);
+    // Copy: a graphic's layout never reparents, but handlers elsewhere might
+    // between passes, and the walk must not depend on it.
+    auto children = transform().children();
+    for (Transform* child : children) Walk(child->gameObject(), root, caster);
+    // Taken after the walk: the rectangles it added are part of what it saw.
+    walkedScene_ = &scene;
+    walkedVersion_ = scene.structureVersion();
+  }
+  Relayout();
+  return entries_;
+}
+
+int Canvas::AddNode(GameObject& object, int parent, GraphicRaycaster* caster) {
+  Node node;
+  node.rectTransform = &RectTransform::Ensure(object);
+  node.parent = parent;
+  node.firstGroup = static_cast<int>(groups_.size());
+  for (auto* group : object.GetComponents<CanvasGroup>()) {
+    if (group->enabled()) groups_.push_back(group);
+  }
+  node.groupCount = static_cast<int>(groups_.size()) - node.firstGroup;
+  node.firstEntry = static_cast<int>(entries_.size());
+  for (auto* graphic : object.GetComponents<Graphic>()) {
+    if (!graphic->enabled()) continue;
+    CanvasEntry e;
+    e.graphic = graphic;
+    e.depth = static_cast<int>(entries_.size());
+    e.caster = caster;
+    e.rectTransform = node.rectTransform;
+    entries_.push_back(e);
+  }
+  node.entryCount = static_cast<int>(entries_.size()) - node.firstEntry;
+  nodes_.push_back(node);
+  return static_cast<int>(nodes_.size()) - 1;
+}
+
+void Canvas::Walk(GameObject& object, int parent, GraphicRaycaster* caster) {
+  if (!object.activeSelf()) return;
+  Canvas* nested = object.GetComponent<Canvas>();
+  if (nested) {
+    // A disabled nested canvas hides its whole subtree.
+    if (!nested->enabled()) return;
+    if (auto* own = ActiveCaster(object)) caster = own;
+  }
+  int index = AddNode(object, parent, caster);
+  nodes_[static_cast<std::size_t>(index)].nested = nested;
+  auto children = object.transform().children();
+  for (Transform* child : children) Walk(child->gameObject(), index, caster);
+}
+
+void Canvas::Relayout() {
   float scale = effectiveScaleFactor();
   Vector2 size = Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) / scale;
-  RectTransform& rt = RectTransform::Ensure(gameObject());
-  rt.ApplyRootLayout(size, scale);
-
-  WalkState state;
-  state.sortingOrder = sortingOrder;
-  state.caster = ActiveCaster(gameObject());
-  ApplyGroups(gameObject(), state);
-  AddGraphics(gameObject(), state, entries_);
-  state.parentRect = rt.rect();
-  auto children = transform().children();
-  for (Transform* child : children) Walk(child->gameObject(), state, entries_);
-  return entries_;
+  states_.resize(nodes_.size());
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& node = nodes_[i];
+    NodeState state;
+    if (node.parent < 0) {
+      node.rectTransform->ApplyRootLayout(size, scale);
+      state.rect = node.rectTransform->rect();
+      state.sortingOrder = sortingOrder;
+    } else {
+      const NodeState& above = states_[static_cast<std::size_t>(node.parent)];
+      state = above;
+      if (node.nested && node.nested->overrideSorting) state.sortingOrder = node.nested->sortingOrder;
+      state.rect = node.rectTransform->ApplyLayout(above.rect);
+    }
+    for (int g = node.firstGroup; g < node.firstGroup + node.groupCount; ++g) {
+      const CanvasGroup* group = groups_[static_cast<std::size_t>(g)];
+      if (group->ignoreParentGroups) {
+        state.alpha = group->alpha;
+        state.raycasts = group->blocksRaycasts;
+      } else {
+        state.alpha *= group->alpha;
+        state.raycasts = state.raycasts && group->blocksRaycasts;
+      }
+    }
+    for (int k = node.firstEntry; k < node.firstEntry + node.entryCount; ++k) {
+      CanvasEntry& e = entries_[static_cast<std::size_t>(k)];
+      e.sortingOrder = state.sortingOrder;
+      e.alpha = state.alpha;
+      e.raycastsAllowed = state.raycasts;
+      e.rect = state.rect;
+    }
+    states_[i] = state;
+  }
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -9,6 +10,7 @@ namespace engine {
 
 class Graphic;
 class GraphicRaycaster;
+class CanvasGroup;
 
 /// A graphic as a canvas draws it this frame.
 struct CanvasEntry {
@@ -23,6 +25,9 @@ struct CanvasEntry {
   bool raycastsAllowed = true;
   /// The graphic ray caster answering for it: the nearest canvas above it that has one.
   GraphicRaycaster* caster = nullptr;
+  /// The graphic's rectangle object and, from this call's layout pass, its rectangle.
+  RectTransform* rectTransform = nullptr;
+  Rect rect;
 };
 
 /// A screen-space UI layer drawn over the 3D scene. A root canvas covers the
@@ -52,6 +57,8 @@ class Canvas : public Behaviour {
 
   /// Lays out this root canvas's tree and lists its graphics in draw order.
   /// The list holds plain pointers: use it at once, before anything can be destroyed.
+  /// The tree is walked again only after the scene's structure changed; the
+  /// layout, sorting and canvas groups' values are brought up to date on every call.
   const std::vector<CanvasEntry>& Rebuild();
 
   static const std::vector<Canvas*>& All();
@@ -61,7 +68,32 @@ class Canvas : public Behaviour {
   static void ForceUpdateCanvases();
 
  private:
+  /// An active object of the tree as the last walk found it, in walk order.
+  struct Node {
+    RectTransform* rectTransform = nullptr;
+    int parent = -1;  // index in nodes_; -1 for the root
+    Canvas* nested = nullptr;  // an enabled nested canvas on the object
+    int firstGroup = 0, groupCount = 0;  // its enabled canvas groups, in groups_
+    int firstEntry = 0, entryCount = 0;  // its enabled graphics, in entries_
+  };
+  /// What a node hands down to its children in a layout pass.
+  struct NodeState {
+    Rect rect;
+    float alpha = 1;
+    bool raycasts = true;
+    int sortingOrder = 0;
+  };
+
+  void Walk(GameObject& object, int parent, GraphicRaycaster* caster);
+  int AddNode(GameObject& object, int parent, GraphicRaycaster* caster);
+  void Relayout();
+
   std::vector<CanvasEntry> entries_;
+  std::vector<Node> nodes_;
+  std::vector<CanvasGroup*> groups_;
+  std::vector<NodeState> states_;
+  const Scene* walkedScene_ = nullptr;
+  std::uint64_t walkedVersion_ = 0;
 };
 
 /// Scales a root canvas with the screen: with ScaleWithScreenSize, a canvas

@@ -45,13 +45,19 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
     if (e.caster != this || !e.raycastsAllowed) continue;
     Graphic* g = e.graphic;
     if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
-    const RectTransform* rt = g->rectTransformIfAny();
-    if (!rt || !rt->ContainsScreenPoint(point, g->raycastPadding)) continue;
-    if (ignoreReversedGraphics && g->transform().forward().z <= 0) continue;
-    if (!g->Raycast(point)) continue;
+    // The rectangle comes from the layout pass just made: asking the
+    // rectangle object would walk its parents again for every graphic.
+    const RectTransform* rt = e.rectTransform;
     Vector2 local;
     Vector3 world{point, 0};
-    rt->ScreenPointToLocal(point, local, &world);
+    if (!rt || !rt->ScreenPointToLocal(point, local, &world)) continue;
+    const Vector4& pad = g->raycastPadding;
+    if (local.x < e.rect.xMin() + pad.x || local.y < e.rect.yMin() + pad.y || local.x > e.rect.xMax() - pad.z ||
+        local.y > e.rect.yMax() - pad.w) {
+      continue;
+    }
+    if (ignoreReversedGraphics && g->transform().forward().z <= 0) continue;
+    if (!g->Raycast(point)) continue;
     hits.push_back({&e, world});
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.entry->depth > b.entry->depth; });

@@ -130,13 +130,21 @@ void RectTransform::Stretch() {
 }
 
 bool RectTransform::ScreenPointToLocal(Vector2 screenPoint, Vector2& local, Vector3* world) const {
+  const Transform& t = transform();
+  if (!planeKnown_ || planeChange_ != t.changeCount()) {
+    planeOrigin_ = t.position();
+    planeNormal_ = t.forward();
+    worldToLocal_ = t.worldToLocalMatrix();
+    planeChange_ = t.changeCount();
+    planeKnown_ = true;
+  }
   // The UI is seen along +z: cast that ray onto the rectangle's plane.
-  Vector3 origin = transform().position();
-  Vector3 normal = transform().forward();
+  const Vector3& origin = planeOrigin_;
+  const Vector3& normal = planeNormal_;
   if (std::fabs(normal.z) < 1e-6f) return false;
   float z = origin.z + (normal.x * (origin.x - screenPoint.x) + normal.y * (origin.y - screenPoint.y)) / normal.z;
   Vector3 hit{screenPoint.x, screenPoint.y, z};
-  Vector3 p = transform().InverseTransformPoint(hit);
+  Vector3 p = Vector3(worldToLocal_ * Vector4(hit, 1.0f));
   local = {p.x, p.y};
   if (world) *world = hit;
   return true;

@@ -89,6 +89,13 @@ class RectTransform final : public Component {
 
   bool synced_ = false;
   Vector3 written_{0, 0, 0};
+  // The plane ray casts meet, kept while the transform's world pose stands:
+  // every finger tests every graphic, and the inverse is most of that test.
+  mutable bool planeKnown_ = false;
+  mutable std::uint64_t planeChange_ = 0;
+  mutable Vector3 planeOrigin_{0, 0, 0};
+  mutable Vector3 planeNormal_{0, 0, 1};
+  mutable Matrix4 worldToLocal_{1.0f};
 };
 
 }  // namespace engine

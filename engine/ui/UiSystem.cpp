@@ -26,6 +26,7 @@ void UiRenderSystem::Submit() {
   UiMesh mesh;
   for (Canvas* canvas : Canvas::SortedRootCanvases()) {
     const auto& entries = canvas->Rebuild();
+    float scale = canvas->effectiveScaleFactor();
     for (const CanvasEntry& e : entries) {
       Graphic* g = e.graphic;
       mesh.Clear();
@@ -39,7 +40,6 @@ void UiRenderSystem::Submit() {
       Color tint = g->tint();
       tint.a *= e.alpha;
       const Matrix4& m = g->transform().localToWorldMatrix();
-      float scale = canvas->effectiveScaleFactor();
       bool snappable = std::fabs(m[0][0] - scale) <= 1e-4f * scale && std::fabs(m[1][1] - scale) <= 1e-4f * scale &&
                        m[0][1] == 0.0f && m[1][0] == 0.0f;
       for (const UiMeshQuad& q : mesh.quads) {

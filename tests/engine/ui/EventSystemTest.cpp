@@ -211,3 +211,42 @@ TEST_F(EventSystemTest, HandlerThatDestroysItsObjectMidPressLeavesNoDanglingReco
   Tap(Centre());
   EXPECT_EQ(CountLines(LogLevel::Exception), 0);
 }
+
+// The first finger's click shows (or moves) a button; the second finger,
+// pressing in the same frame after it, must find the button where it now is.
+TEST_F(EventSystemTest, AButtonAClickShowsOrMovesIsHitByTheNextFingerInTheSameFrame) {
+  GameObject& open = MakeImage(*canvas, "Open", {-300, 0}, {200, 200});
+  GameObject& popup = MakeImage(*canvas, "Popup", {300, 0}, {200, 200});
+  GameObject& mover = MakeImage(*canvas, "Mover", {0, -600}, {200, 200});
+  popup.SetActive(false);
+  int popupClicks = 0, moverClicks = 0;
+  bool showPopup = true;
+  open.AddComponent<Button>().onClick.AddListener([&] {
+    if (showPopup) {
+      popup.SetActive(true);
+    } else {
+      mover.GetComponent<RectTransform>()->anchoredPosition = {300, 0};
+    }
+  });
+  popup.AddComponent<Button>().onClick.AddListener([&] { ++popupClicks; });
+  mover.AddComponent<Button>().onClick.AddListener([&] { ++moverClicks; });
+
+  auto clickThenPressInTheSameFrame = [&] {
+    Input::Queue(InputEvent::Press(Centre({-300, 0}), 0));
+    Frames(1);
+    Input::Queue(InputEvent::Release(0));
+    Input::Queue(InputEvent::Press(Centre({300, 0}), 1));
+    Frames(1);
+    Input::Queue(InputEvent::Release(1));
+    Frames(1);
+  };
+  clickThenPressInTheSameFrame();
+  EXPECT_EQ(popupClicks, 1);
+
+  popup.SetActive(false);
+  showPopup = false;
+  Frames(1);
+  clickThenPressInTheSameFrame();
+  EXPECT_EQ(moverClicks, 1);
+  EXPECT_EQ(popupClicks, 1);
+}

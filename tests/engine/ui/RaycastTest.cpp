@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiFixture.h"
 
 using namespace uitest;
@@ -125,3 +127,91 @@ TEST_F(RaycastTest, ACasterThatThrowsIsLoggedAndTheOthersStillAnswer) {
   EXPECT_EQ(HitNames(Centre({-100, 0})), (std::vector<std::string>{"A", "Panel"}));
   EXPECT_TRUE(Logged("broken caster"));
 }
+
+class RaycastChangeTest;
+
+namespace {
+
+/// A change made between two casts, with what the cast before and the cast
+/// after it find at `point`.
+struct ChangeCase {
+  const char* name;
+  std::function<void(RaycastChangeTest&)> prepare;  // before the first cast
+  std::function<void(RaycastChangeTest&)> change;
+  Vector2 point;
+  std::vector<std::string> before, after;
+};
+
+void PrintTo(const ChangeCase& k, std::ostream* os) { *os << k.name; }
+
+using Names = std::vector<std::string>;
+const Vector2 kOverB{640, 960};  // over B, C and A: Centre({100, 0})
+
+}  // namespace
+
+class RaycastChangeTest : public RaycastTest, public ::testing::WithParamInterface<ChangeCase> {
+ public:
+  using RaycastTest::a, RaycastTest::b, RaycastTest::c, RaycastTest::panel, RaycastTest::scene;
+  GameObject& Image(GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+    return MakeImage(parent, name, at, size);
+  }
+};
+
+// The canvas keeps what it learnt from walking the hierarchy between casts;
+// each of these changes, made with no frame in between, must still show.
+TEST_P(RaycastChangeTest, TheNextCastSeesIt) {
+  const ChangeCase& k = GetParam();
+  if (k.prepare) k.prepare(*this);
+  ASSERT_EQ(HitNames(k.point), k.before);
+  k.change(*this);
+  EXPECT_EQ(HitNames(k.point), k.after);
+  EXPECT_EQ(HitNames(k.point), k.after) << "and the cast after that";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RaycastChangeTest,
+    ::testing::Values(
+        ChangeCase{"Reparented", nullptr,
+                   [](RaycastChangeTest& t) { t.c->transform().SetParent(&t.a->transform()); }, kOverB,
+                   Names{"C", "B", "A", "Panel"}, Names{"B", "C", "A", "Panel"}},
+        ChangeCase{"MovedToTheFront", nullptr, [](RaycastChangeTest& t) { t.a->transform().SetAsLastSibling(); },
+                   kOverB, Names{"C", "B", "A", "Panel"}, Names{"A", "C", "B", "Panel"}},
+        ChangeCase{"Deactivated", nullptr, [](RaycastChangeTest& t) { t.b->SetActive(false); }, kOverB,
+                   Names{"C", "B", "A", "Panel"}, Names{"A", "Panel"}},
+        ChangeCase{"Activated", [](RaycastChangeTest& t) { t.b->SetActive(false); },
+                   [](RaycastChangeTest& t) { t.b->SetActive(true); }, kOverB, Names{"A", "Panel"},
+                   Names{"C", "B", "A", "Panel"}},
+        ChangeCase{"GraphicAdded", nullptr,
+                   [](RaycastChangeTest& t) { t.Image(*t.panel, "D", {100, 0}, {50, 50}); }, kOverB,
+                   Names{"C", "B", "A", "Panel"}, Names{"D", "C", "B", "A", "Panel"}},
+        ChangeCase{"GraphicDisabled", nullptr,
+                   [](RaycastChangeTest& t) { t.b->GetComponent<Image>()->SetEnabled(false); }, kOverB,
+                   Names{"C", "B", "A", "Panel"}, Names{"C", "A", "Panel"}},
+        ChangeCase{"Destroyed", nullptr, [](RaycastChangeTest& t) { t.scene().DestroyImmediate(*t.c); }, kOverB,
+                   Names{"C", "B", "A", "Panel"}, Names{"B", "A", "Panel"}},
+        ChangeCase{"GroupStopsRaycasts", [](RaycastChangeTest& t) { t.b->AddComponent<CanvasGroup>(); },
+                   [](RaycastChangeTest& t) { t.b->GetComponent<CanvasGroup>()->blocksRaycasts = false; }, kOverB,
+                   Names{"C", "B", "A", "Panel"}, Names{"A", "Panel"}},
+        ChangeCase{"AnchoredPositionWritten", nullptr,
+                   [](RaycastChangeTest& t) { t.b->GetComponent<RectTransform>()->anchoredPosition = {-300, 0}; },
+                   kOverB, Names{"C", "B", "A", "Panel"}, Names{"A", "Panel"}},
+        ChangeCase{"ParentResized", nullptr,
+                   [](RaycastChangeTest& t) {
+                     // C stretched over B: it grows with it.
+                     auto& rt = *t.c->GetComponent<RectTransform>();
+                     rt.Stretch();
+                     t.b->GetComponent<RectTransform>()->sizeDelta = {600, 300};
+                   },
+                   Vector2{540 + 350, 960}, Names{"Panel"}, Names{"C", "B", "Panel"}},
+        ChangeCase{"NestedCanvasSortsAhead",
+                   [](RaycastChangeTest& t) { t.a->AddComponent<Canvas>(); },
+                   [](RaycastChangeTest& t) {
+                     auto* nested = t.a->GetComponent<Canvas>();
+                     nested->overrideSorting = true;
+                     nested->sortingOrder = 3;
+                   },
+                   kOverB, Names{"C", "B", "A", "Panel"}, Names{"A", "C", "B", "Panel"}},
+        ChangeCase{"ScreenResized", nullptr, [](RaycastChangeTest&) { Screen::Configure({.width = 2160, .height = 3840}); },
+                   // On screen both times, over nothing and then over the panel grown with the screen.
+                   Vector2{640, 1500}, Names{}, Names{"Panel"}}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
