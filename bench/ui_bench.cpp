@@ -126,4 +126,31 @@ void BM_UiRaycastAll(benchmark::State& state) {
 }
 BENCHMARK(BM_UiRaycastAll);
 
+/// Ten fingers' casts in a frame whose first change to the hierarchy (a
+/// combo word shown or hidden) makes the canvas walk its tree once again.
+void BM_UiTenRaycastsAfterAHierarchyChange(benchmark::State& state) {
+  Engine engine(BenchConfig());
+  Hud hud(engine.scene());
+  GameObject& es = engine.scene().CreateGameObject("EventSystem");
+  auto& system = es.AddComponent<EventSystem>();
+  PointerEventData data(&system);
+  data.position = {540 - 300 + 10, 960 - 700};
+  Transform* word = hud.canvas->transform().Find("Combo");
+  if (!word) {
+    state.SkipWithError("the HUD has no combo word");
+    return;
+  }
+  std::vector<RaycastResult> results;
+  bool shown = false;
+  for (auto _ : state) {
+    shown = !shown;
+    word->gameObject().SetActive(shown);
+    for (int finger = 0; finger < 10; ++finger) {
+      system.RaycastAll(data, results);
+      benchmark::DoNotOptimize(results.data());
+    }
+  }
+}
+BENCHMARK(BM_UiTenRaycastsAfterAHierarchyChange);
+
 }  // namespace
