@@ -1,3 +1,4 @@
+#include <functional>
 #include "SystemServiceFixture.h"
 
 #include <fmt/format.h>
@@ -274,7 +275,7 @@ TEST_F(SystemServiceTest, LevelStartSavesTheRecord) {
 
 struct LevelEndCase {
   const char* name;
-  void (SystemService::*report)(bool);
+  std::function<void(SystemService&, bool)> report;
   const char* logPrefix;
   const char* event;
 };
@@ -286,11 +287,11 @@ TEST_P(LevelEndTable, ReportsTheTimingFiguresWithoutResettingOrSaving) {
   service->OnLevelStart(false);
   Seconds(3);
   engine::Preferences::DeleteKey("Vexlo.HyperCasual.SystemService.SaveData");
-  (service->*c.report)(false);
+  c.report(*service, false);
   EXPECT_TRUE(Logged(std::string(c.logPrefix) + ": t=3.000 avgFrameTime=16.67"));
   EXPECT_EQ(LastQueued(c.event), nullptr) << "no event without sendEvent, the line all the same";
 
-  (service->*c.report)(true);
+  c.report(*service, true);
   auto* e = LastQueued(c.event);
   ASSERT_TRUE(e);
   EXPECT_EQ(ParamNames(*e), (std::vector<std::string>{"level_time", "avg_frame_time", "total_play_time"}));
@@ -303,10 +304,10 @@ TEST_P(LevelEndTable, ReportsTheTimingFiguresWithoutResettingOrSaving) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelEndTable,
-    ::testing::Values(LevelEndCase{"LevelEnd", &SystemService::OnLevelEnd, "LevelEnd", "#LevelEnd"},
-                      LevelEndCase{"PastLevelEnd", &SystemService::OnPastLevelEnd, "LevelEnd", "vx_past_level_end"},
-                      LevelEndCase{"LevelFail", &SystemService::OnLevelFail, "LevelFail", "vx_level_fail"},
-                      LevelEndCase{"PastLevelFail", &SystemService::OnPastLevelFail, "LevelFail", "vx_past_level_fail"}),
+    ::testing::Values(LevelEndCase{"LevelEnd", [](SystemService& s, bool send) { s.OnLevelEnd(send); }, "LevelEnd", "#LevelEnd"},
+                      LevelEndCase{"PastLevelEnd", [](SystemService& s, bool send) { s.OnPastLevelEnd(send); }, "LevelEnd", "vx_past_level_end"},
+                      LevelEndCase{"LevelFail", [](SystemService& s, bool send) { s.OnLevelFail(send); }, "LevelFail", "vx_level_fail"},
+                      LevelEndCase{"PastLevelFail", [](SystemService& s, bool send) { s.OnPastLevelFail(send); }, "LevelFail", "vx_past_level_fail"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SystemServiceTest, ALevelEndWithNoFrameReportsZeroNotADivisionByZero) {
