@@ -1,0 +1,197 @@
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Template.h"
+#include "engine/physics/Collision.h"
+#include "engine/ui/Image.h"
+#include "game/content/Coins.h"
+#include "game/framework/StageColliderSetter.h"
+#include "support/GameFixture.h"
+
+namespace gametest {
+namespace {
+
+class LevelLoadingTest : public GameTest {
+ protected:
+  void Clear() {
+    auto flags = HandDrivenFlags(1, 1);
+    player().ForceChangeState(PlayerState::Idle);
+    flags.first[0]->done = true;
+    Frames(1);
+  }
+  void Fail() {
+    auto flags = HandDrivenFlags(1, 1);
+    player().ForceChangeState(PlayerState::Idle);
+    flags.second[0]->failed = true;
+    Frames(1);
+  }
+  /// Runs until the level at `index` plays.
+  void UntilPlaying(int index) {
+    ASSERT_GT(RunUntil([&] {
+                return LevelStarted() && gm().gameState() == State::Playing && levels().pureLevelIndex() == index;
+              },
+                       900),
+              0)
+        << "level " << index << " never started";
+  }
+};
+
+TEST_F(LevelLoadingTest, TheLevelCountFromPreferencesRaisesTheIndexAndTheListWraps) {
+  // Ten entries, so index 23 plays entry 3; coins of entry i are worth 10 (i + 1).
+  std::string names, coins;
+  const char* levelsOfTen[] = {"Level1", "Level2", "Level3", "Level4", "Level5",
+                               "Level6", "Level1", "Level2", "Level3", "Level4"};
+  for (int i = 0; i < 10; ++i) {
+    names += std::string(i ? "," : "") + "\"Tutorial/" + levelsOfTen[i] + "\"";
+    coins += std::string(i ? "," : "") + "{\"count\": 1, \"value\": " + std::to_string(10 * (i + 1)) + "}";
+  }
+  AddAsset("OutGameStates/TenCoins.json", "{\"levelAndCoins\": [" + coins + "]}");
+  AddAsset("LevelTables/Ten.json", "{\"levelsName\": [" + names +
+                                       "], \"isStrengthenFart\": true, \"outGameStates\": \"OutGameStates/TenCoins\"}");
+  Run run;
+  run.levelTable = "Ten";
+  run.beforeFirstFrame = [] { engine::Preferences::SetInt("LevelCount", 23); };
+  Start(run);
+  ASSERT_GT(RunUntil([] { return LevelStarted() && gm().gameState() == State::Pause; }), 0);
+
+  EXPECT_TRUE(Logged("currentLevelData And prefsLevelData is different"));
+  EXPECT_EQ(levels().pureLevelIndex(), 23);
+  EXPECT_EQ(levels().normalizedLevelIndex(), 3);
+  EXPECT_EQ(CurrentLevelName(), "Level4");
+  EXPECT_EQ(StoredProgress()["levelIndex"], 23);
+
+  // A collected coin pays the entry of the level being played.
+  int before = gm().SaveData().money;
+  auto coin = engine::Instantiate(scene(), "Props/Coin");
+  ASSERT_TRUE(coin.root);
+  engine::Collision touch;
+  touch.gameObject = engine::Ref<engine::GameObject>(player().gameObject());
+  coin.root->GetComponent<CoinCollisionDetector>()->OnCollisionEnter(touch);
+  EXPECT_EQ(gm().SaveData().money, before + 40);
+
+  Press({540, 1100});
+  Frames(2);
+  Release();
+  ASSERT_EQ(gm().gameState(), State::Playing);
+  Clear();
+  ASSERT_GT(RunUntil([] { return LevelStarted() && levels().pureLevelIndex() == 24; }, 600), 0);
+  EXPECT_EQ(levels().normalizedLevelIndex(), 4);
+  EXPECT_EQ(CurrentLevelName(), "Level5");
+  EXPECT_EQ(StoredProgress()["levelIndex"], 24);
+}
+
+TEST_F(LevelLoadingTest, AStoredIndexAboveTheLevelCountIsKept) {
+  StartPlaying();
+  gm().SaveLevelData(8);
+  Restart();
+  ASSERT_GT(RunUntil([] { return LevelStarted(); }), 0);
+  EXPECT_EQ(levels().pureLevelIndex(), 8);
+  EXPECT_EQ(CurrentLevelName(), "Level3") << "8 in a list of six is its entry 2";
+  EXPECT_FALSE(Logged("currentLevelData And prefsLevelData is different"));
+}
+
+TEST_F(LevelLoadingTest, AMissingLevelTableFallsBackToTable25) {
+  Run run;
+  run.levelTable = "NoSuchTable";
+  StartPlaying(run);
+  EXPECT_TRUE(Logged("Failed to load level table : LevelTables/NoSuchTable , so load LevelTables/25 instead."));
+  EXPECT_EQ(levels().levelsName().size(), 6u);
+  EXPECT_EQ(CurrentLevelName(), "Level1");
+}
+
+TEST_F(LevelLoadingTest, AMissingLevelTemplatePlaysTheFallbackTablesEntry) {
+  AddAsset("LevelTables/Broken.json", R"({"levelsName": ["Tutorial/Level1", "Nowhere/Level"]})");
+  Run run;
+  run.levelTable = "Broken";
+  StartPlaying(run);
+  Clear();
+  UntilPlaying(1);
+  EXPECT_TRUE(Logged("Failed to load level table : Nowhere/Level , so load LevelTables/25 instead."));
+  EXPECT_EQ(CurrentLevelName(), "Level2") << "entry 1 of the fallback list";
+  EXPECT_EQ(levels().levelsName().size(), 6u);
+}
+
+// Seamless tables stack the levels: each next level waits below the played one,
+// its roof top at the played level's ground bottom (plus the scene's adjustment,
+// -2 in y), its respawn point at the played ground's right edge.
+class SeamlessTest : public LevelLoadingTest {
+ protected:
+  void SetUp() override {
+    LevelLoadingTest::SetUp();
+    Run run;
+    run.levelTable = "Seamless";
+    StartPlaying(run);
+  }
+  static void ExpectPlacedBelow(LevelPrefab& upper, LevelPrefab& lower) {
+    EXPECT_NEAR(lower.StageSetter()->roofTopY(), upper.StageSetter()->groundBottomY() - 2, 1e-4);
+    engine::Transform& ground = upper.StageSetter()->Ground();
+    EXPECT_NEAR(lower.playerRespawnTransform()->position().x, ground.position().x + ground.localScale().x / 2, 1e-4);
+    EXPECT_NEAR(lower.transform().position().z, upper.transform().position().z, 1e-4);
+  }
+};
+
+TEST_F(SeamlessTest, TheNextLevelWaitsBelowThePlayedOne) {
+  LevelPrefab* current = levels().currentLevel();
+  LevelPrefab* next = levels().nextLevel();
+  ASSERT_TRUE(current);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->gameObject().name(), "Level2");
+  // Tutorial stages: ground 24 wide with its bottom at -1, roof top at 15, respawn 8 left of the root.
+  engine::Vector3 at = next->transform().position();
+  EXPECT_NEAR(at.x, 12 + 8, 1e-4);
+  EXPECT_NEAR(at.y, -1 - 15 - 2, 1e-4);
+  ExpectPlacedBelow(*current, *next);
+  EXPECT_EQ(next->levelState(), LevelPrefab::LevelState::Wait);
+  EXPECT_FALSE(next->PlayerMain()->gameObject().activeSelf());
+  EXPECT_FALSE(next->camera()->gameObject().activeSelf());
+}
+
+TEST_F(SeamlessTest, AClearPlaysTheLevelBelowAndKeepsTheClearedOneUntilTheNextClear) {
+  LevelPrefab* first = levels().currentLevel();
+  LevelPrefab* second = levels().nextLevel();
+  engine::Vector3 secondAt = second->transform().position();
+  engine::Ref<engine::GameObject> firstObject(first->gameObject());
+
+  Clear();
+  EXPECT_FALSE(ui().clearImage->gameObject().activeSelf()) << "no result image unless an interstitial is due";
+  UntilPlaying(1);
+  EXPECT_EQ(levels().beforeLevel(), first);
+  EXPECT_EQ(first->levelState(), LevelPrefab::LevelState::Stop);
+  EXPECT_EQ(levels().currentLevel(), second);
+  EXPECT_EQ(second->levelState(), LevelPrefab::LevelState::Play);
+  EXPECT_EQ(second->transform().position(), secondAt) << "the played level does not move";
+  EXPECT_EQ(gm().playerMain.Get(), second->PlayerMain());
+  EXPECT_NEAR(player().transform().position().x, second->playerRespawnTransform()->position().x, 1e-4);
+  LevelPrefab* third = levels().nextLevel();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->gameObject().name(), "Level3");
+  ExpectPlacedBelow(*second, *third);
+
+  Clear();
+  UntilPlaying(2);
+  EXPECT_FALSE(firstObject) << "the level cleared two levels ago is gone";
+  EXPECT_EQ(levels().beforeLevel(), second);
+  EXPECT_EQ(levels().currentLevel(), third);
+}
+
+TEST_F(SeamlessTest, AFailureRebuildsTheLevelInPlaceAndKeepsTheNextOne) {
+  Clear();
+  UntilPlaying(1);
+  LevelPrefab* played = levels().currentLevel();
+  engine::Vector3 at = played->transform().position();
+  engine::Ref<engine::GameObject> playedObject(played->gameObject());
+  LevelPrefab* next = levels().nextLevel();
+
+  Fail();
+  ASSERT_TRUE(ui().failedImage);
+  ASSERT_GT(RunUntil([&] { return LevelStarted() && levels().currentLevel() != played && gm().gameState() == State::Playing; },
+                     900),
+            0);
+  EXPECT_FALSE(playedObject);
+  EXPECT_EQ(levels().pureLevelIndex(), 1);
+  EXPECT_EQ(CurrentLevelName(), "Level2");
+  EXPECT_EQ(levels().currentLevel()->transform().position(), at);
+  EXPECT_EQ(levels().nextLevel(), next);
+  EXPECT_TRUE(Logged("SetCurrentlevelPosition"));
+}
+
+}  // namespace
+}  // namespace gametest
