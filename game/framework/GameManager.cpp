@@ -210,6 +210,9 @@ void GameManager::SlowDownPhysics(std::optional<float> velocityMultiplier, std::
 void GameManager::SlowDownPhysicsStep() {
   PlayerMain* player = playerMain.Get();
   if (!isSlowingDownPhysics_ || !player || !player->spineRigidbody) return;
+  // A level change drops the effect; stepping it meanwhile would slow the
+  // gravity the new level has just set, and nothing would restore it.
+  if (gameState_ == GameState::ChangeLevel || (_levelManager && _levelManager->isLoadingLevel())) return;
   float step = engine::Time::fixedDeltaTime();
   auto& playerBodies = player->allRigidbodies();
   if (SlowDownPhysicsDelayCounter < SlowDownPhysicsDelayDuration) {

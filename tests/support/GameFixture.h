@@ -171,6 +171,18 @@ class GameTest : public ::testing::Test {
     ASSERT_GT(RunUntil([] { return LevelStarted() && gm().gameState() == State::Playing; }), 0)
         << "play never started";
   }
+  /// Runs until a level other than the one playing now has started and plays; false past `limit`.
+  bool UntilAnotherLevelPlays(int limit = 900) {
+    engine::Ref<engine::GameObject> old(levels().currentLevel() ? &levels().currentLevel()->gameObject() : nullptr);
+    engine::ObjectId oldId = old.Id();
+    return RunUntil(
+               [&] {
+                 LevelPrefab* now = levels().currentLevel();
+                 return LevelStarted() && now && now->gameObject().GetInstanceID() != oldId &&
+                        gm().gameState() == State::Playing;
+               },
+               limit) > 0;
+  }
   /// A level exists and its transition is over.
   static bool LevelStarted() {
     GameManager* g = GameManager::instance();

@@ -149,10 +149,9 @@ TEST_F(GameStateTest, RestartButtonReloadsAtOnceWithoutAFailureAndIsIgnoredWhile
     scene().FindObjectOfType<LevelManager>()->resetButton = engine::Ref<engine::Button>(button);
   };
   StartPlaying(run);
-  LevelPrefab* before = levels().currentLevel();
   button->Press();
   ASSERT_TRUE(levels().levelMoveRequest().has_value());
-  ASSERT_GT(RunUntil([&] { return LevelStarted() && levels().currentLevel() != before; }, 30), 0);
+  ASSERT_TRUE(UntilAnotherLevelPlays(30));
   EXPECT_EQ(levels().pureLevelIndex(), 0);
   EXPECT_EQ(CurrentLevelName(), "Level1");
   EXPECT_EQ(CountLogged("LevelFail: t="), 0) << "neither the first load nor a restart is a failure";

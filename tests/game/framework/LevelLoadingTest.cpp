@@ -182,9 +182,7 @@ TEST_F(SeamlessTest, AFailureRebuildsTheLevelInPlaceAndKeepsTheNextOne) {
 
   Fail();
   ASSERT_TRUE(ui().failedImage);
-  ASSERT_GT(RunUntil([&] { return LevelStarted() && levels().currentLevel() != played && gm().gameState() == State::Playing; },
-                     900),
-            0);
+  ASSERT_TRUE(UntilAnotherLevelPlays());
   EXPECT_FALSE(playedObject);
   EXPECT_EQ(levels().pureLevelIndex(), 1);
   EXPECT_EQ(CurrentLevelName(), "Level2");
