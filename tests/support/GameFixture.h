@@ -48,6 +48,19 @@ class TestFailure : public engine::Component, public GameOverFlag {
   bool isFailed() const override { return failed; }
 };
 
+/// Looks at the world in every physics step, after the components' physics-step
+/// callbacks (the game's among them) and before the simulation.
+class StepProbe : public engine::EngineSystem {
+ public:
+  const char* systemName() const override { return "StepProbe"; }
+  int order() const override { return -1000000; }
+  void OnFixedUpdate() override {
+    if (onStep) onStep(++steps);
+  }
+  std::function<void(int)> onStep;
+  int steps = 0;
+};
+
 /// How a run of the game starts.
 struct GameRun {
   std::string levelTable = "HoldAndDrag";

@@ -11,19 +11,6 @@ namespace {
 
 using engine::Vector3;
 
-/// Looks at the world in every physics step, after the components' physics-step
-/// callbacks (the slow-down step among them) and before the simulation.
-class StepProbe : public engine::EngineSystem {
- public:
-  const char* systemName() const override { return "StepProbe"; }
-  int order() const override { return -1000000; }
-  void OnFixedUpdate() override {
-    if (onStep) onStep(++steps);
-  }
-  std::function<void(int)> onStep;
-  int steps = 0;
-};
-
 struct Seen {
   bool slowing;
   Vector3 gravity;
