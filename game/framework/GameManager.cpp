@@ -19,6 +19,7 @@
 #include "game/framework/AnimationSetter.h"
 #include "game/player/PlayerMain.h"
 #include "game/player/PlayerParametersController.h"
+#include "game/sound/SoundServices.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/system/SystemService.h"
 
@@ -55,6 +56,16 @@ void GameManager::Start() {
 
   if (!instance_) {
     instance_ = engine::Ref<GameManager>(this);
+    // The game's sound players find the kit's sound manager and the install's
+    // sound variant through these; unset, every one of them stays silent.
+    Vexlo::HyperCasual::SoundServices::soundManager = [] {
+      GameManager* gm = instance();
+      return gm ? gm->SoundManager() : nullptr;
+    };
+    Vexlo::HyperCasual::SoundServices::seVersion = [] {
+      GameManager* gm = instance();
+      return gm ? gm->AbTests().SeVersion : 0;
+    };
   } else if (instance_.Get() != this) {
     scene().Destroy(gameObject());
   }
@@ -69,7 +80,9 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  if (instance_.Get() != this) return;
+  instance_.Reset();
+  Vexlo::HyperCasual::SoundServices::Clear();
 }
 
 void GameManager::Update() {
