@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Collision.h"
@@ -86,6 +88,25 @@ TEST_F(LevelLoadingTest, AStoredIndexAboveTheLevelCountIsKept) {
   EXPECT_EQ(levels().pureLevelIndex(), 8);
   EXPECT_EQ(CurrentLevelName(), "Level3") << "8 in a list of six is its entry 2";
   EXPECT_FALSE(Logged("currentLevelData And prefsLevelData is different"));
+}
+
+TEST_F(LevelLoadingTest, AStoredRecordThatCannotBeReadStartsFreshWithoutStoppingTheGame) {
+  StartPlaying();
+  gm().SaveLevelData(4);
+  Stop();
+  Run run;
+  run.beforeFirstFrame = [] {
+    const char* key = "Vexlo.HyperCasual.SystemService.SaveData";
+    auto kit = nlohmann::json::parse(engine::Preferences::GetString(key, ""));
+    kit["userData"] = "{\"levelIndex\": ";
+    engine::Preferences::SetString(key, kit.dump());
+  };
+  StartPlaying(run);
+  EXPECT_EQ(levels().pureLevelIndex(), 0);
+  EXPECT_EQ(CurrentLevelName(), "Level1");
+  Frames(60);
+  EXPECT_EQ(gm().gameState(), State::Playing);
+  EXPECT_EQ(StoredProgress()["levelIndex"], 0) << "the game stores a sound record again";
 }
 
 TEST_F(LevelLoadingTest, AMissingLevelTableFallsBackToTable25) {
