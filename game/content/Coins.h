@@ -11,10 +11,10 @@ class Rigidbody;
 class Collider;
 class ParticleSystem;
 }  // namespace engine
-class DieBehavior;
+class FartDieBehavior;
 
-/// Hides one coin with some of the level's knock-out-able characters and
-/// throws it out when the character is knocked out.
+/// Hides one coin with some of the level's rivals and throws it out when
+/// the rival is knocked out.
 class CoinGenerator : public engine::Behaviour {
  public:
   engine::TemplateRef coinPrefab;
@@ -28,7 +28,7 @@ class CoinGenerator : public engine::Behaviour {
   std::size_t pairCount() const { return targets.size(); }
 
  private:
-  std::vector<engine::Ref<DieBehavior>> targets;
+  std::vector<engine::Ref<FartDieBehavior>> targets;
   std::vector<engine::Ref<engine::Rigidbody>> coinRigidbodies;
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Template.h"
+
+/// Editing aid: assembles a hanging chain of jointed links under itself.
+class ChainMaker : public engine::Behaviour {
+ public:
+  engine::TemplateRef chainPrefab;
+  int chainCount = 5;
+  REFLECT(chainPrefab, chainCount)
+
+  void MakeChain();
+};
+
+/// Marks a candle's flame in a level; it has no behaviour of its own.
+class CandleFire : public engine::Component {};
