@@ -11,6 +11,7 @@
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/UIHandler.h"
 #include "game/content/FartDieBehavior.h"
+#include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
 REGISTER_COMPONENT(CoinGenerator)
@@ -44,19 +45,22 @@ void CoinGenerator::Reset() {
     // The draw leaves out the last candidate unless it is the only one.
     int upper = static_cast<int>(candidates.size()) - 1;
     int index = upper > 0 ? engine::Random::Range(0, upper) : 0;
-    targets.emplace_back(candidates[static_cast<std::size_t>(index)]);
     auto coin = engine::Instantiate(scene(), coinPrefab.path, &level->gameObject());
     engine::Rigidbody* body = coin.root ? coin.root->GetComponentInChildren<engine::Rigidbody>(true) : nullptr;
-    coinRigidbodies.emplace_back(body);
+    AddPair(candidates[static_cast<std::size_t>(index)], body);
     if (coin.root) coin.root->SetActive(false);
     candidates.erase(candidates.begin() + index);
   }
   engine::Log::Info("CoinGenerator Reset");
 }
 
+void CoinGenerator::AddPair(FartDieBehavior* target, engine::Rigidbody* coin) {
+  targets.emplace_back(target);
+  coinRigidbodies.emplace_back(coin);
+}
+
 void CoinGenerator::ManualFixedUpdate() {
-  GameManager* gm = GameManager::instance();
-  if (!gm || gm->gameState() != GameManager::GameState::Playing) return;
+  if (!LevelServices::IsPlaying()) return;
   for (std::size_t i = 0; i < targets.size();) {
     FartDieBehavior* target = targets[i].Get();
     engine::Rigidbody* coin = i < coinRigidbodies.size() ? coinRigidbodies[i].Get() : nullptr;

@@ -25,6 +25,8 @@ class CoinGenerator : public engine::Behaviour {
 
   void Reset();
   void ManualFixedUpdate();
+  /// Hides `coin` with `target` until the target is knocked out.
+  void AddPair(FartDieBehavior* target, engine::Rigidbody* coin);
   std::size_t pairCount() const { return targets.size(); }
 
  private:
