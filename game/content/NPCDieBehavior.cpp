@@ -6,6 +6,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ragdoll/ActiveRagdoll.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/content/LevelServices.h"
 
@@ -26,6 +27,10 @@ void NPCDieBehavior::Die(engine::Vector3 blowDirection, float blowForce, engine:
   engine::Rigidbody* head = levelobjects::BoneRigidbody(_animator.Get(), HumanBodyBones::Head, gameObject());
   engine::Rigidbody* hips = levelobjects::BoneRigidbody(_animator.Get(), HumanBodyBones::Hips, gameObject());
   if (auto* anim = _animator.Get()) anim->SetEnabled(false);
+  if (auto* ragdoll = _activeRagdoll.Get()) {
+    ragdoll->pinWeight = 0;
+    ragdoll->muscleWeight = 0.1f;
+  }
   for (auto& body : _rigidbodies) {
     if (auto* b = body.Get()) b->isKinematic = false;
   }

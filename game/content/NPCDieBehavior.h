@@ -8,6 +8,7 @@
 #include "game/player/DieBehavior.h"
 
 namespace engine {
+class ActiveRagdoll;
 class Animator;
 class Collider;
 class Rigidbody;
@@ -24,7 +25,9 @@ class NPCDieBehavior : public engine::Behaviour, public DieBehavior, public IMan
   engine::Ref<engine::Collider> _collider;
   std::string animationName = "PanicRun";
   float animationSpeed = 1;
-  REFLECT(_meshRenderer, _animator, _collider, animationName, animationSpeed)
+  /// For a bystander on an active ragdoll, which must let go to fall limp.
+  engine::Ref<engine::ActiveRagdoll> _activeRagdoll;
+  REFLECT(_meshRenderer, _animator, _collider, animationName, animationSpeed, _activeRagdoll)
 
   void ManualStart() override;
   bool isDead() const override { return myState_ == CharacterState::Dead; }
