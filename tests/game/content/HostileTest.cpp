@@ -1,4 +1,5 @@
 #include "engine/animation/Animator.h"
+#include "game/content/ContactRelay.h"
 #include "game/content/EnemyAttack.h"
 #include "game/content/FartDieBehavior.h"
 #include "game/content/LevelObjectFixture.h"
@@ -196,6 +197,31 @@ TEST_F(HostileTest, KisserHoldsThePlayersHeadAndFails) {
   EXPECT_TRUE(player->isDead());
   EXPECT_EQ(kisser.targetHeadTransform.Get(), &player->UpperRigidbodies()[2]->transform());
   EXPECT_TRUE(Logged("HitPlayerHead"));
+}
+
+TEST_F(HostileTest, KisserOnARagdollFeelsTouchesOfItsBodyParts) {
+  MakePlayer({0, 0, 0});
+  auto& root = Object("Kisser", {1, 0, 0});
+  root.AddComponent<FartDieBehavior>();
+  auto& kisser = root.AddComponent<RunAndKissPlayer>();
+  auto& head = BodyObject("Head", {1, 1.6f, 0}, &root);
+  head.gameObject().AddComponent<ContactRelay>().target = &root;
+  kisser.ManualStart();
+  engine::Collision touch;
+  touch.gameObject = &player->UpperRigidbodies()[2]->gameObject();
+  // The physics engine tells the part; the relay tells the character.
+  scene().SendMessage(head.gameObject(), engine::kCollisionEnter, "OnCollisionEnter",
+                      [&](engine::Behaviour& b) { b.OnCollisionEnter(touch); });
+  EXPECT_TRUE(kisser.isFailed());
+}
+
+TEST_F(HostileTest, BystanderOnAnActiveRagdollGoesLimp) {
+  NPCDieBehavior& npc = MakeBystander({0, 0, 0});
+  auto& ragdoll = npc.gameObject().AddComponent<engine::ActiveRagdoll>();
+  npc._activeRagdoll = &ragdoll;
+  npc.Die({0, 0, 0}, 0, engine::Color{0, 0, 0, 1}, nullptr);
+  EXPECT_FLOAT_EQ(ragdoll.pinWeight, 0.0f);
+  EXPECT_LT(ragdoll.muscleWeight, 0.5f);
 }
 
 // --- the shark -----------------------------------------------------------
