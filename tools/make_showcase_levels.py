@@ -119,7 +119,7 @@ LEVELS = {
         "Fever",
         clear=[place("LevelObjects/ToiletGoal", "ToiletGoal", (8, 0))],
         gameover=[],
-        gimics=[place("LevelObjects/FeverHamburger", "Hamburger", (-4.5, 0.9))]),
+        gimics=[place("LevelObjects/FeverHamburger", "Hamburger", (2, 1.0))]),
 }
 
 TABLE = {
