@@ -273,6 +273,7 @@ OBJECTS = {
                   {"name": "Stick", "position": v(0, 0.6, 0), "scale": v(0.15, 1.2, 0.15),
                    "components": [mesh("Cylinder", "#7a4a20", "#3a2010")]},
                   {"name": "Flame", "position": v(0, 1.3, 0), "rotation": v(-90, 0, 0), "components": [
+                      {"type": "CandleFire"},
                       emitter(duration=1, looping=True, startLifetime=span(0.3, 0.5), startSpeed=span(1, 2),
                               startSize=span(0.2, 0.35), startColor=colors("#ff6a00", "#ffd000"), simulationSpace=0,
                               playOnAwake=True, maxParticles=60, emission={"rateOverTime": 50},
@@ -388,8 +389,7 @@ def chain(links=6, spacing=0.5):
             node["set"] = {".": {"ConfigurableJoint": joint}}
         children.append(node)
     return {"name": "Chain", "comment": "A hanging chain of jointed links (the shape ChainMaker assembles).",
-            "components": [{"type": "ChainMaker", "chainPrefab": "LevelObjects/ChainLink", "chainCount": links},
-                           {"type": "CandleFire"}],
+            "components": [{"type": "ChainMaker", "chainPrefab": "LevelObjects/ChainLink", "chainCount": links}],
             "children": children}
 
 

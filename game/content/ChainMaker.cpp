@@ -7,7 +7,6 @@
 #include "engine/render/Renderer.h"
 
 REGISTER_COMPONENT(ChainMaker)
-REGISTER_COMPONENT(CandleFire)
 
 void ChainMaker::MakeChain() {
   engine::GameObject* before = nullptr;

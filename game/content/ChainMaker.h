@@ -12,6 +12,3 @@ class ChainMaker : public engine::Behaviour {
 
   void MakeChain();
 };
-
-/// Marks a candle's flame in a level; it has no behaviour of its own.
-class CandleFire : public engine::Component {};
