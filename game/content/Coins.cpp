@@ -10,7 +10,8 @@
 #include "game/framework/LevelManager.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/UIHandler.h"
-#include "game/player/DieBehavior.h"
+#include "game/content/FartDieBehavior.h"
+#include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
 REGISTER_COMPONENT(CoinGenerator)
@@ -31,10 +32,12 @@ void CoinGenerator::Reset() {
   coinRigidbodies.clear();
   LevelPrefab* level = gm->LevelManager()->currentLevel();
   if (!level) return;
-  std::vector<DieBehavior*> candidates;
-  for (DieBehavior* d : level->GetComponentsInChildren<DieBehavior>()) {
-    // The player is knocked out too, but carries no coin.
-    if (!dynamic_cast<PlayerMain*>(d)) candidates.push_back(d);
+  // Only the rivals a fart knocks out carry coins (the player's own knock-out
+  // behaviour, when it has one, does not).
+  std::vector<FartDieBehavior*> candidates;
+  PlayerMain* player = gm->playerMain.Get();
+  for (FartDieBehavior* d : level->GetComponentsInChildren<FartDieBehavior>()) {
+    if (!player || !d->transform().IsChildOf(player->transform())) candidates.push_back(d);
   }
   if (candidates.empty()) return;
   int count = gm->outGameStates() ? gm->outGameStates()->currentLevelAndCoin(gm->LevelManager()->normalizedLevelIndex()).count : 0;
@@ -42,30 +45,34 @@ void CoinGenerator::Reset() {
     // The draw leaves out the last candidate unless it is the only one.
     int upper = static_cast<int>(candidates.size()) - 1;
     int index = upper > 0 ? engine::Random::Range(0, upper) : 0;
-    targets.emplace_back(candidates[static_cast<std::size_t>(index)]);
     auto coin = engine::Instantiate(scene(), coinPrefab.path, &level->gameObject());
     engine::Rigidbody* body = coin.root ? coin.root->GetComponentInChildren<engine::Rigidbody>(true) : nullptr;
-    coinRigidbodies.emplace_back(body);
+    AddPair(candidates[static_cast<std::size_t>(index)], body);
     if (coin.root) coin.root->SetActive(false);
     candidates.erase(candidates.begin() + index);
   }
   engine::Log::Info("CoinGenerator Reset");
 }
 
+void CoinGenerator::AddPair(FartDieBehavior* target, engine::Rigidbody* coin) {
+  targets.emplace_back(target);
+  coinRigidbodies.emplace_back(coin);
+}
+
 void CoinGenerator::ManualFixedUpdate() {
-  GameManager* gm = GameManager::instance();
-  if (!gm || gm->gameState() != GameManager::GameState::Playing) return;
+  if (!LevelServices::IsPlaying()) return;
   for (std::size_t i = 0; i < targets.size();) {
-    DieBehavior* target = targets[i].Get();
+    FartDieBehavior* target = targets[i].Get();
     engine::Rigidbody* coin = i < coinRigidbodies.size() ? coinRigidbodies[i].Get() : nullptr;
-    if (!target || !target->isDead()) {
+    if (!target || target->myState() != FartDieBehavior::CharacterState::Dead) {
       ++i;
       continue;
     }
     if (coin) {
       coin->gameObject().SetActive(true);
-      auto* component = dynamic_cast<engine::Component*>(target);
-      engine::Vector3 at = component ? component->transform().position() : coin->position();
+      // At the body: a rival's root stays where the level placed it while its ragdoll flies.
+      engine::Rigidbody* body = target->_addForceRigidbody.Get();
+      engine::Vector3 at = body ? body->position() : target->transform().position();
       coin->SetPosition(at + adjustPosition);
       coin->AddForce(coinAddForce, engine::ForceMode::Impulse);
       coin->AddTorque(coinAddTorque, engine::ForceMode::Impulse);

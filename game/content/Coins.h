@@ -11,10 +11,10 @@ class Rigidbody;
 class Collider;
 class ParticleSystem;
 }  // namespace engine
-class DieBehavior;
+class FartDieBehavior;
 
-/// Hides one coin with some of the level's knock-out-able characters and
-/// throws it out when the character is knocked out.
+/// Hides one coin with some of the level's rivals and throws it out when
+/// the rival is knocked out.
 class CoinGenerator : public engine::Behaviour {
  public:
   engine::TemplateRef coinPrefab;
@@ -25,10 +25,12 @@ class CoinGenerator : public engine::Behaviour {
 
   void Reset();
   void ManualFixedUpdate();
+  /// Hides `coin` with `target` until the target is knocked out.
+  void AddPair(FartDieBehavior* target, engine::Rigidbody* coin);
   std::size_t pairCount() const { return targets.size(); }
 
  private:
-  std::vector<engine::Ref<DieBehavior>> targets;
+  std::vector<engine::Ref<FartDieBehavior>> targets;
   std::vector<engine::Ref<engine::Rigidbody>> coinRigidbodies;
 };
 

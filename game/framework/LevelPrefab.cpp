@@ -1,5 +1,7 @@
 #include "game/framework/LevelPrefab.h"
 
+#include <typeinfo>
+
 #include <fmt/format.h>
 
 #include "engine/camera/VirtualCamera.h"
@@ -9,6 +11,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/content/Goals.h"
 #include "game/content/LevelObjectContainer.h"
+#include "game/content/PullPlayerToTarget.h"
+#include "game/content/ToiletGoal.h"
 #include "game/framework/CameraController.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
@@ -102,8 +106,25 @@ engine::Routine LevelPrefab::CoRegisterWorld() {
 }
 
 void LevelPrefab::ChooseGoal() {
-  // Toilet goals arrive with the level-content components; until a level has
-  // one, the goal objects under the clear container are the goals as placed.
+  ToiletGoal* toilet = GetComponentInChildren<ToiletGoal>(true);
+  if (!toilet) return;
+  BallGoal* ball = GetComponentInChildren<BallGoal>();
+  GameManager* gm = GameManager::instance();
+  bool goalGame = gm && gm->LevelManager() && gm->LevelManager()->isGoalGame;
+  engine::Transform& root = transform();
+  if (goalGame && !ball && gameClearFlagsParent) {
+    // The toilet becomes the level's only goal: everything else placed as a
+    // goal moves out of the clear container and no longer counts.
+    engine::Transform& clear = gameClearFlagsParent->transform();
+    std::vector<engine::Transform*> children(clear.children().begin(), clear.children().end());
+    for (engine::Transform* child : children) child->SetParent(&root, true);
+    toilet->transform().SetParent(&clear, true);
+    toilet->gameObject().SetActive(true);
+  } else {
+    toilet->transform().SetParent(&root, true);
+    toilet->gameObject().SetActive(false);
+  }
+  goalTransform = engine::Ref<engine::Transform>(toilet->transform());
 }
 
 void LevelPrefab::Wait() {
@@ -116,12 +137,22 @@ void LevelPrefab::Wait() {
   levelState_ = LevelState::Wait;
 }
 
-void LevelPrefab::StopBehaviors() { levelState_ = LevelState::Stop; }
+void LevelPrefab::StopBehaviors() {
+  if (ToiletGoal* toilet = GetComponentInChildren<ToiletGoal>(true)) {
+    // Exact types only: the toilet and its pull zone stop taking the player in.
+    for (engine::Behaviour* b : toilet->GetComponentsInChildren<engine::Behaviour>(true)) {
+      if (typeid(*b) == typeid(ToiletGoal) || typeid(*b) == typeid(PullPlayerToTarget)) b->SetEnabled(false);
+    }
+  }
+  levelState_ = LevelState::Stop;
+}
 
 void LevelPrefab::SetMissingReference() {
   if (!goalTransform) {
     if (BallGoal* ball = GetComponentInChildren<BallGoal>(true)) {
       goalTransform = engine::Ref<engine::Transform>(ball->transform());
+    } else if (ToiletGoal* toilet = GetComponentInChildren<ToiletGoal>(true)) {
+      goalTransform = engine::Ref<engine::Transform>(toilet->transform());
     }
   }
   if (!_playerRespawnTransform) {

@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/core/GameObject.h"
+
+/// Marks a candle's flame in a level; it has no behaviour of its own.
+class CandleFire : public engine::Component {};

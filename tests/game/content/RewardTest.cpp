@@ -1,0 +1,133 @@
+#include "game/content/Coins.h"
+#include "game/content/FartDieBehavior.h"
+#include "game/content/FeverTimeItem.h"
+#include "game/content/LevelObjectFixture.h"
+
+using contenttest::LevelObjectTest;
+
+namespace {
+
+class RewardTest : public LevelObjectTest {
+ protected:
+  FartDieBehavior& MakeRival(engine::Vector3 at) {
+    auto& root = Object("Rival", at);
+    auto& die = root.AddComponent<FartDieBehavior>();
+    die._addForceRigidbody = &BodyObject("Chest", at + engine::Vector3(0, 1, 0), &root);
+    die.ManualStart();
+    return die;
+  }
+  engine::Rigidbody& MakeCoin() {
+    auto& coin = Object("Coin");
+    auto& body = Body(coin);
+    coin.SetActive(false);
+    return body;
+  }
+};
+
+TEST_F(RewardTest, TwoRivalsKnockedOutInOneStepBothReleaseTheirCoins) {
+  auto& generator = Object("Coins").AddComponent<CoinGenerator>();
+  FartDieBehavior& a = MakeRival({-2, 0, 0});
+  FartDieBehavior& b = MakeRival({2, 0, 0});
+  FartDieBehavior& c = MakeRival({5, 0, 0});
+  engine::Rigidbody& coinA = MakeCoin();
+  engine::Rigidbody& coinB = MakeCoin();
+  engine::Rigidbody& coinC = MakeCoin();
+  generator.AddPair(&a, &coinA);
+  generator.AddPair(&b, &coinB);
+  generator.AddPair(&c, &coinC);
+  a.DoFartBehavior({-3, 1, 0});
+  b.DoFartBehavior({3, 1, 0});
+  generator.ManualFixedUpdate();
+  EXPECT_TRUE(coinA.gameObject().activeSelf());
+  EXPECT_TRUE(coinB.gameObject().activeSelf());
+  EXPECT_FALSE(coinC.gameObject().activeSelf());
+  EXPECT_EQ(generator.pairCount(), 1u);
+  // Shown at the rival's body, thrown up.
+  EXPECT_NEAR(coinB.position().x, b._addForceRigidbody->position().x + generator.adjustPosition.x, 1e-4f);
+  EXPECT_GT(coinB.velocity().y, 0.0f);
+}
+
+TEST_F(RewardTest, CoinsStayHiddenOutsidePlay) {
+  auto& generator = Object("Coins").AddComponent<CoinGenerator>();
+  FartDieBehavior& a = MakeRival({-2, 0, 0});
+  engine::Rigidbody& coin = MakeCoin();
+  generator.AddPair(&a, &coin);
+  a.DoFartBehavior({-3, 1, 0});
+  gameState = GameManager::GameState::Complete;
+  generator.ManualFixedUpdate();
+  EXPECT_FALSE(coin.gameObject().activeSelf());
+  EXPECT_EQ(generator.pairCount(), 1u);
+}
+
+class FeverItemTest : public RewardTest {
+ protected:
+  FeverTimeItem& MakeItem(std::vector<int> versions) {
+    auto& root = Object("Hamburger", {0, 1, 0});
+    auto& trigger = root.AddComponent<engine::SphereCollider>();
+    trigger.isTrigger = true;
+    auto& item = root.AddComponent<FeverTimeItem>();
+    item._collider = &trigger;
+    item.itemTransform = &Object("Burger", {0, 1, 0}, &root).transform();
+    item.sparkleEffect = &Object("Sparkle", {0, 1, 0}, &root).AddComponent<engine::ParticleSystem>();
+    item.getEffect = &Object("Get", {0, 1, 0}, &root).AddComponent<engine::ParticleSystem>();
+    for (int v : versions) {
+      GetHamburgerParameters p;
+      p.version = v;
+      p.moveSpeed = static_cast<float>(v);
+      item.getHamburgerParameters.push_back(p);
+    }
+    return item;
+  }
+};
+
+TEST_F(FeverItemTest, PickUpUsesTheFirstVersionEightSet) {
+  FeverTimeItem& item = MakeItem({3, 8, 8});
+  item.getHamburgerParameters[2].moveSpeed = 99;
+  item.DoGetItemBehavior();
+  ASSERT_TRUE(item.activeGetHamburgerParameters.has_value());
+  EXPECT_EQ(item.activeGetHamburgerParameters->moveSpeed, 8.0f);
+  EXPECT_FALSE(item._collider->enabled());
+  EXPECT_FALSE(item.itemTransform->gameObject().activeSelf());
+  EXPECT_FALSE(item.sparkleEffect->gameObject().activeSelf());
+  EXPECT_TRUE(item.getEffect->isPlaying());
+}
+
+TEST_F(FeverItemTest, WithoutVersionEightItStaysVisibleButInert) {
+  FeverTimeItem& item = MakeItem({3, 7});
+  item.DoGetItemBehavior();
+  EXPECT_FALSE(item.activeGetHamburgerParameters.has_value());
+  EXPECT_TRUE(Logged("GetHamburgerParameters is null"));
+  EXPECT_TRUE(item.itemTransform->gameObject().activeSelf());
+  EXPECT_FALSE(item._collider->enabled());
+}
+
+TEST_F(FeverItemTest, InitKeepsOnlyTheBurgerTheLevelAsksFor) {
+  FeverTimeItem& kept = MakeItem({8});
+  kept.Init(true, std::string("Hamburger"));
+  EXPECT_TRUE(kept.gameObject().activeSelf());
+  FeverTimeItem& other = MakeItem({8});
+  other.Init(true, std::string("Cheeseburger"));
+  EXPECT_FALSE(other.gameObject().activeSelf());
+  FeverTimeItem& unset = MakeItem({8});
+  unset.Init(false, std::string("Hamburger"));
+  EXPECT_FALSE(unset.gameObject().activeSelf());
+}
+
+TEST_F(FeverItemTest, OutlineCyclesRedGreenBlueThenBlack) {
+  FeverTimeItem& item = MakeItem({8});
+  item.changeOutlineColorLimit = 0.9f;
+  std::vector<char> phases;
+  char last = 0;
+  for (int i = 0; i < 400; ++i) {
+    item.AdvanceOutlineColor(0.05f);
+    const engine::Color& c = item.outLineColor;
+    char phase = c.r + c.g + c.b == 0 ? 'k' : (c.r >= c.g && c.r >= c.b ? 'r' : (c.g >= c.b ? 'g' : 'b'));
+    if (phase != last) phases.push_back(phase);
+    last = phase;
+    if (phases.size() >= 5) break;
+  }
+  ASSERT_GE(phases.size(), 4u);
+  EXPECT_EQ(std::string(phases.begin(), phases.begin() + 4), "rgbk");
+}
+
+}  // namespace

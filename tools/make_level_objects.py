@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""Writes the templates of the objects a level designer places under a level's
+three containers (assets/LevelObjects/*.json) and their effects
+(assets/Effects/*.json). Characters are the shared humanoid ragdoll with
+their own parts added. Run it after changing a template here:
+    python3 tools/make_level_objects.py
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.join(HERE, "..", "assets")
+
+
+def v(x, y, z):
+    return {"x": x, "y": y, "z": z}
+
+
+def toon(color, outline="#000000", width=1.2):
+    return {"shader": "Toon", "_Color": color, "_OutlineColor": outline, "_OutlineWidth": width}
+
+
+def mesh(kind, color, outline="#000000", width=1.2):
+    return {"type": "MeshRenderer", "mesh": kind, "material": toon(color, outline, width)}
+
+
+def sound(clips, volume=-6.0, manual=True):
+    return {"type": "SoundPlayer", "manual": manual,
+            "entries": [{"leastVersion": 0, "clipNames": clips, "volumeMin": volume, "volumeMax": volume,
+                         "pitchMin": 0.95, "pitchMax": 1.05}]}
+
+
+def span(lo, hi):
+    return {"mode": 1, "constantMin": lo, "constantMax": hi}
+
+
+def colors(lo, hi):
+    return {"mode": 1, "colorMin": lo, "colorMax": hi}
+
+
+def emitter(**main_and_modules):
+    """A particle system: keyword arguments are its main module, except the modules themselves."""
+    modules = {k: main_and_modules.pop(k) for k in list(main_and_modules)
+               if k in ("emission", "shape", "collision", "sizeOverLifetime", "colorOverLifetime", "renderer")}
+    ps = {"type": "ParticleSystem", "main": main_and_modules}
+    ps.update(modules)
+    return ps
+
+
+def burst(count):
+    return {"rateOverTime": 0, "bursts": [{"time": 0, "count": count}]}
+
+
+FADE = {"enabled": True, "startColor": "#ffffffff", "endColor": "#ffffff00"}
+
+# ---------------------------------------------------------------- effects
+
+EFFECTS = {
+    "Sick": {"name": "Sick", "comment": "Green bubbles over a knocked-out character's head.",
+             "components": [emitter(duration=1, looping=True, startLifetime=span(0.6, 1.0), startSpeed=span(0.5, 1.2),
+                                    startSize=span(0.12, 0.22), startColor=colors("#8fdc4a", "#c8f27a"),
+                                    gravityModifier=-0.1, simulationSpace=1, playOnAwake=False, maxParticles=60,
+                                    emission={"rateOverTime": 18},
+                                    shape={"shapeType": 1, "radius": 0.15}, colorOverLifetime=FADE)]},
+    "Light": {"name": "Light", "comment": "A column of light when the toilet lid starts opening.",
+              "components": [emitter(duration=1.5, looping=False, startLifetime=span(0.8, 1.4),
+                                     startSpeed=span(2, 4), startSize=span(0.15, 0.35),
+                                     startColor=colors("#fff6a8", "#ffffff"), simulationSpace=1, playOnAwake=False,
+                                     maxParticles=150, emission={"rateOverTime": 80},
+                                     shape={"shapeType": 0, "radius": 0.4, "angle": 8, "rotation": v(-90, 0, 0)},
+                                     colorOverLifetime=FADE, renderer={"blend": 1})]},
+    "Bite": {"name": "Bite", "comment": "A red splash where the shark bites; shown by the knock-out it is handed to.",
+             "components": [emitter(duration=1, looping=False, startLifetime=span(0.4, 0.8), startSpeed=span(2, 5),
+                                    startSize=span(0.15, 0.3), startColor=colors("#ff2d2d", "#b00020"),
+                                    gravityModifier=0.6, simulationSpace=1, playOnAwake=True, maxParticles=60,
+                                    emission=burst(40), shape={"shapeType": 1, "radius": 0.2}, colorOverLifetime=FADE),
+                            sound(["bite"], -3, manual=False)]},
+    "Hit": {"name": "Hit", "comment": "A star burst where a hazard knocks a character out.",
+            "components": [emitter(duration=1, looping=False, startLifetime=span(0.3, 0.6), startSpeed=span(4, 7),
+                                   startSize=span(0.15, 0.3), startColor=colors("#ffffff", "#ffe14d"),
+                                   simulationSpace=1, playOnAwake=True, maxParticles=40, emission=burst(30),
+                                   shape={"shapeType": 1, "radius": 0.1}, colorOverLifetime=FADE),
+                           sound(["punch"], -3, manual=False)]},
+    "Sparkle": {"name": "Sparkle", "comment": "Idle twinkle around a pick-up.",
+                "components": [emitter(duration=1, looping=True, startLifetime=span(0.5, 0.9), startSpeed=span(0.2, 0.6),
+                                       startSize=span(0.08, 0.16), startColor=colors("#fff3a0", "#ffd23f"),
+                                       simulationSpace=1, playOnAwake=True, maxParticles=40,
+                                       emission={"rateOverTime": 20}, shape={"shapeType": 1, "radius": 0.6},
+                                       colorOverLifetime=FADE, renderer={"blend": 1})]},
+    "RivalFart": {"name": "RivalFart",
+                  "comment": "A rival's fart cloud: its puffs shove the player a little but knock nobody out.",
+                  "components": [emitter(duration=1, looping=True, startLifetime=span(0.4, 0.6), startSpeed=5,
+                                         startSize=span(0.4, 0.7), startColor=colors("#b07ad9", "#7d4fa8"),
+                                         gravityModifier=-0.05, simulationSpace=1, playOnAwake=True, maxParticles=80,
+                                         emission={"rateOverTime": 70},
+                                         shape={"shapeType": 0, "radius": 0.1, "angle": 22, "rotation": v(90, 0, 0)},
+                                         collision={"enabled": True, "response": 0, "bounce": 0.2, "dampen": 0.5,
+                                                    "lifetimeLoss": 0.2, "sendCollisionMessages": True},
+                                         sizeOverLifetime={"enabled": True, "startMultiplier": 0.6, "endMultiplier": 1.6},
+                                         colorOverLifetime={"enabled": True, "startColor": "#ffffffe0",
+                                                            "endColor": "#ffffff00"}),
+                                 {"type": "BlowOffPlayer", "collisionType": 2, "isKillPlayer": False, "blowForce": 0.4}]},
+    "Spray": {"name": "Spray", "comment": "A hazard jet: its drops knock out whoever they hit.",
+              "components": [emitter(duration=1, looping=True, startLifetime=0.7, startSpeed=9,
+                                     startSize=span(0.15, 0.25), startColor=colors("#ff7a1a", "#ffd21a"),
+                                     gravityModifier=0.3, simulationSpace=1, playOnAwake=True, maxParticles=120,
+                                     emission={"rateOverTime": 120},
+                                     shape={"shapeType": 0, "radius": 0.05, "angle": 6},
+                                     collision={"enabled": True, "response": 2, "sendCollisionMessages": True},
+                                     colorOverLifetime=FADE),
+                             {"type": "BlowOffPlayer", "collisionType": 2, "blowForce": 40,
+                              "playerDeadColor": "#5a3a2aff", "hitParticle": "Hit:ParticleSystem"}],
+              "children": [{"template": "Effects/Hit", "name": "Hit"}]},
+}
+
+# ---------------------------------------------------------------- characters
+
+UPPER = ["Ragdoll/Spine:Rigidbody", "Ragdoll/Chest:Rigidbody", "Ragdoll/Head:Rigidbody"]
+
+
+def humanoid(name, tag, color, components, children=(), sets=None, comment=""):
+    node = {"template": "Characters/HumanoidRagdoll", "name": name, "tag": tag, "comment": comment,
+            "components": components, "children": list(children),
+            "set": {"Animated/Body": {"SkinnedMeshRenderer": {"material": toon(color)}}}}
+    for part in ("Hips", "Spine", "Chest", "Head", "LeftUpperArm", "LeftLowerArm", "LeftHand", "RightUpperArm",
+                 "RightLowerArm", "RightHand", "LeftUpperLeg", "LeftLowerLeg", "LeftFoot", "RightUpperLeg",
+                 "RightLowerLeg", "RightFoot"):
+        node["set"]["Ragdoll/" + part] = {"tag": tag}
+    for path, values in (sets or {}).items():
+        node["set"].setdefault(path, {}).update(values)
+    return node
+
+
+def knock_out(animation="Idle", mover=False, delay=0.0, force=3.0):
+    c = {"type": "FartDieBehavior", "_addForceRigidbody": "Ragdoll/Chest:Rigidbody", "addForceValue": force,
+         "_animator": "Animated:Animator", "animationName": animation, "startAnimationDelayDuration": delay,
+         "deadMaterial": toon("#8fa37a"), "meshes": ["Animated/Body:SkinnedMeshRenderer"],
+         "_activeRagdoll": ".:ActiveRagdoll", "_parentTransform": ".", "objectToEnable": "KnockOut"}
+    if mover:
+        c["fartCPUMover"] = ".:FartCPUMover"
+    return c
+
+
+SICK = {"type": "ParticleGenerator", "particleSystem": "Effects/Sick", "isDisableOnStart": False,
+        "particleParent": "Ragdoll/Head", "particleLocalPosition": v(0, 0.3, 0)}
+KNOCKOUT = {"name": "KnockOut", "active": False, "position": v(0, 2.2, 0),
+            "components": [sound(["knockout"], -4, manual=False)],
+            "children": [{"template": "Effects/Confetti", "name": "Confetti",
+                          "set": {".": {"ParticleSystem": {"main": {"playOnAwake": True}}}}}]}
+
+CHARACTERS = {
+    "Rival": humanoid(
+        "Rival", "Rival", "#7d6bd9",
+        [{"type": "FartCPUMover", "_upperRigidbodies": UPPER, "fartParticle": "Ragdoll/Spine/FartCloud:ParticleSystem",
+          "_fartDieBehavior": ".:FartDieBehavior", "normalSoundPlayer": "FartSound:SoundPlayer",
+          "animator": "Animated:Animator", "startDelayDuration": 1.5},
+         knock_out(mover=True), SICK],
+        [{"name": "FartSound", "components": [sound(["fart_short", "fart_squeak", "fart_wet"], -8)]}, KNOCKOUT],
+        {"Ragdoll/Spine": {"children": [{"template": "Effects/RivalFart", "name": "FartCloud",
+                                         "position": v(0, -0.2, -0.05)}]},
+         # Loosely pinned, so its farts can lift it off its feet.
+         ".": {"ActiveRagdoll": {"pinWeight": 0.15}}},
+        "A rival farter: flies at the player; knocked out by the player's fart."),
+    "Bystander": humanoid(
+        "Bystander", "Mob", "#f2a65a",
+        [{"type": "NPCDieBehavior", "_meshRenderer": "Animated/Body:SkinnedMeshRenderer",
+          "_animator": "Animated:Animator", "animationName": "PanicRun", "_activeRagdoll": ".:ActiveRagdoll"}],
+        comment="A bystander that hazards, sharks and kissers knock out."),
+    "Boxer": humanoid(
+        "Boxer", "Enemy", "#d9534f",
+        [knock_out("Idle"), {"type": "EnemyAttack", "weaponCollider": "Ragdoll/RightHand/Fist:SphereCollider"},
+         {"type": "BoxCollider", "isTrigger": True, "center": v(0, 1.2, 0.6), "size": v(1.6, 2.4, 2.4)}, SICK],
+        [KNOCKOUT],
+        {"Ragdoll/RightHand": {"children": [
+            {"name": "Fist", "components": [
+                {"type": "SphereCollider", "isTrigger": True, "radius": 0.18},
+                {"type": "BlowOffPlayer", "collisionType": 1, "blowForce": 35, "playerDeadColor": "#6a4a8aff",
+                 "hitParticle": "Ragdoll/RightHand/Fist/Hit:ParticleSystem"}],
+             "children": [{"template": "Effects/Hit", "name": "Hit"}]}]}},
+        "A boxer that punches whoever steps into its reach; its fist knocks out."),
+    "Kisser": humanoid(
+        "Kisser", "Enemy", "#ff7fbf",
+        [knock_out("PanicRun"), {"type": "RunAndKissPlayer", "runSpeed": 2.5, "isWaitPlayer": True,
+                                 "startRunDistance": 9}, SICK],
+        [KNOCKOUT],
+        {p: {"components": [{"type": "ContactRelay", "target": "/."}]}
+         for p in ("Ragdoll/Head", "Ragdoll/Chest", "Ragdoll/Spine", "Ragdoll/LeftHand", "Ragdoll/RightHand")},
+        "Runs at the player once it comes near and kisses it out: the level is lost."),
+    "Runner": humanoid(
+        "Runner", "Mob", "#5bc0de",
+        [knock_out("PanicRun"), {"type": "RunToTarget", "runSpeed": 1.5, "keepDistance": 2.5,
+                                 "_fartDieBehavior": ".:FartDieBehavior", "isWaitPlayer": True}, SICK],
+        [KNOCKOUT],
+        comment="Runs after the player and keeps its distance; knocked out by the player's fart."),
+}
+
+# ---------------------------------------------------------------- props
+
+OBJECTS = {
+    "PullZone": {"name": "PullZone", "comment": "Pulls the player's chest toward its target while the player is inside.",
+                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": v(3, 3, 3)},
+                                {"type": "PullPlayerToTarget", "target": "Target", "pullForce": 600}],
+                 "children": [{"name": "Target", "position": v(0, -0.5, 0)}]},
+    "Shark": {"name": "Shark", "comment": "Swims the closed path of Path's points and bites into its mouth zone.",
+              "children": [
+                  {"name": "Path", "children": [{"name": "P1", "position": v(6, 0, 0)},
+                                                {"name": "P2", "position": v(6, 3, 0)},
+                                                {"name": "P3", "position": v(0, 3, 0)}]},
+                  {"name": "Body", "components": [
+                      {"type": "SphereCollider", "isTrigger": True, "radius": 0.8, "center": v(0, 0, 0.9)},
+                      {"type": "Shark", "pathParent": "Path", "sharkTransform": "Body", "sharkJawTransform": "Body/Jaw",
+                       "loopDurasion": 6, "startDelay": 0.5, "biteParticle": "Body/Bite:ParticleSystem"}],
+                   "children": [
+                       {"name": "Hull", "scale": v(0.9, 0.8, 2.4), "components": [mesh("Sphere", "#6f8fa6", "#203040")]},
+                       {"name": "Fin", "position": v(0, 0.55, -0.1), "rotation": v(-20, 0, 0), "scale": v(0.12, 0.7, 0.6),
+                        "components": [mesh("Cube", "#6f8fa6", "#203040")]},
+                       {"name": "Tail", "position": v(0, 0, -1.3), "scale": v(0.12, 0.9, 0.4),
+                        "components": [mesh("Cube", "#6f8fa6", "#203040")]},
+                       {"name": "Mouth", "position": v(0, -0.15, 1.05), "scale": v(0.5, 0.18, 0.3),
+                        "components": [mesh("Cube", "#ffffff", "#802020")]},
+                       {"name": "Jaw", "position": v(0, 0, 1.1)},
+                       {"template": "Effects/Bite", "name": "Bite", "position": v(0, 0, 1.1)}]}]},
+    "ToiletGoal": {"name": "ToiletGoal", "comment": "The usual goal: its lid opens once its guards are down and it takes the player in.",
+                   "components": [
+                       {"type": "BoxCollider", "isTrigger": True, "center": v(0, 0.9, 0), "size": v(0.9, 0.6, 0.9)},
+                       {"type": "ToiletGoal", "lidTransform": "Lid", "closeLidX": 0, "openLidX": -105, "openSpeed": 3,
+                        "lightParticle": "Light:ParticleSystem", "playerEnterParticle": "Enter:ParticleSystem",
+                        "pullPlayerToTarget": "PullZone:PullPlayerToTarget", "playerDetectCollider": "Detect:SphereCollider",
+                        "pullUpColliderTransform": "Rim"}],
+                   "children": [
+                       {"name": "Bowl", "position": v(0, 0.4, 0), "scale": v(1.1, 0.8, 1.1),
+                        "components": [{"type": "BoxCollider", "size": v(1, 0.6, 1), "center": v(0, -0.2, 0)},
+                                       mesh("Cylinder", "#ffffff", "#6a7a8a")]},
+                       {"name": "Tank", "position": v(0, 1.1, 0.55), "scale": v(1.0, 1.0, 0.35),
+                        "components": [{"type": "BoxCollider"}, mesh("Cube", "#ffffff", "#6a7a8a")]},
+                       {"name": "Rim", "position": v(0, 0.82, 0), "scale": v(1.15, 0.06, 1.15),
+                        "components": [mesh("Cylinder", "#e8eef5", "#6a7a8a")]},
+                       {"name": "Lid", "position": v(0, 0.86, 0.55),
+                        "children": [{"name": "Cover", "position": v(0, 0, -0.55), "scale": v(1.1, 0.06, 1.1),
+                                      "components": [mesh("Cylinder", "#9ad0ff", "#35607a")]}]},
+                       {"name": "Detect", "position": v(0, 0.6, 0),
+                        "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.2}]},
+                       {"template": "Effects/Light", "name": "Light", "position": v(0, 0.9, 0)},
+                       {"template": "Effects/Confetti", "name": "Enter", "position": v(0, 1.2, 0)},
+                       {"template": "LevelObjects/PullZone", "name": "PullZone", "active": False, "position": v(0, 2.0, 0),
+                        "set": {".": {"BoxCollider": {"size": v(4, 4, 3)}, "PullPlayerToTarget": {"pullForce": 900}},
+                                "Target": {"position": v(0, -1.2, 0)}}}]},
+    "Toilet": {"name": "Toilet", "comment": "A toilet cubicle: any ragdoll body touching it swings its door shut.",
+               "components": [{"type": "BoxCollider", "center": v(0, 0.1, 0), "size": v(2, 0.2, 2)},
+                              {"type": "Toilet", "doorTransform": "Hinge", "doorCloseTime": 0.6,
+                               "_particle": "Confetti:ParticleSystem"}],
+               "children": [
+                   {"name": "Floor", "position": v(0, 0.1, 0), "scale": v(2, 0.2, 2), "components": [mesh("Cube", "#c9d6df", "#55606a")]},
+                   {"name": "Back", "position": v(0, 1.4, 1), "scale": v(2, 2.6, 0.1),
+                    "components": [{"type": "BoxCollider"}, mesh("Cube", "#a8d8ea", "#3a6a7a")]},
+                   {"name": "Side", "position": v(1, 1.4, 0), "scale": v(0.1, 2.6, 2),
+                    "components": [{"type": "BoxCollider"}, mesh("Cube", "#a8d8ea", "#3a6a7a")]},
+                   {"name": "Hinge", "position": v(-1, 0.2, 1), "rotation": v(0, -90, 0),
+                    "children": [{"name": "Door", "position": v(0, 1.2, -1), "scale": v(0.1, 2.4, 2),
+                                  "components": [mesh("Cube", "#ffb347", "#7a4a10")]}]},
+                   {"template": "Effects/Confetti", "name": "Confetti", "position": v(0, 2.6, 0)}]},
+    "BlowAwayProp": {"name": "BlowAwayProp", "tag": "BlowAwayMob", "comment": "A crate that a fart blows away.",
+                     "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                                    {"type": "BoxCollider", "size": v(0.8, 0.8, 0.8)},
+                                    mesh("Cube", "#c68642", "#5a3a1a"),
+                                    {"type": "BlowOffObject", "addForce": 4, "blowOffEffect": "Poof:ParticleSystem"}],
+                     "children": [{"template": "Effects/Hit", "name": "Poof", "active": False}]},
+    "Torch": {"name": "Torch", "comment": "A torch whose flame flares toward its target when fanned.",
+              "components": [{"type": "BoxCollider", "center": v(0, 0.6, 0), "size": v(0.3, 1.2, 0.3)},
+                             {"type": "Torch", "fire": "Flame:ParticleSystem", "fireTargetTransform": "Target",
+                              "ScaleAmount": v(1.6, 1.6, 3), "ScaleTime": 0.2, "FireTime": 0.8}],
+              "children": [
+                  {"name": "Stick", "position": v(0, 0.6, 0), "scale": v(0.15, 1.2, 0.15),
+                   "components": [mesh("Cylinder", "#7a4a20", "#3a2010")]},
+                  {"name": "Flame", "position": v(0, 1.3, 0), "rotation": v(-90, 0, 0), "components": [
+                      {"type": "CandleFire"},
+                      emitter(duration=1, looping=True, startLifetime=span(0.3, 0.5), startSpeed=span(1, 2),
+                              startSize=span(0.2, 0.35), startColor=colors("#ff6a00", "#ffd000"), simulationSpace=0,
+                              playOnAwake=True, maxParticles=60, emission={"rateOverTime": 50},
+                              shape={"shapeType": 0, "radius": 0.05, "angle": 15}, colorOverLifetime=FADE,
+                              renderer={"blend": 1})]},
+                  {"name": "Target", "position": v(2, 1.3, 0)}]},
+    "Hazard": {"name": "Hazard", "comment": "Spikes that knock out whoever touches them.",
+               "components": [{"type": "BoxCollider", "size": v(1.6, 0.5, 1.6)},
+                              {"type": "BlowOffPlayer", "blowForce": 30, "playerDeadColor": "#505050ff",
+                               "hitParticle": "Hit:ParticleSystem", "collisionType": 0}],
+               "children": [
+                   {"name": "Base", "scale": v(1.6, 0.3, 1.6), "position": v(0, -0.1, 0),
+                    "components": [mesh("Cube", "#5a5a66", "#20202a")]},
+                   {"name": "Spike1", "position": v(-0.4, 0.15, 0), "scale": v(0.3, 0.5, 0.3),
+                    "components": [mesh("Capsule", "#c0c0d0", "#30303a")]},
+                   {"name": "Spike2", "position": v(0.4, 0.15, 0), "scale": v(0.3, 0.5, 0.3),
+                    "components": [mesh("Capsule", "#c0c0d0", "#30303a")]},
+                   {"template": "Effects/Hit", "name": "Hit"}]},
+    "HazardEmitter": {"name": "HazardEmitter", "comment": "A nozzle whose jet knocks out whoever it hits.",
+                      "components": [mesh("Cylinder", "#444455", "#101018")],
+                      "children": [{"template": "Effects/Spray", "name": "Spray", "position": v(0, 0.6, 0),
+                                    "rotation": v(-90, 0, 0)}]},
+    "Reflector": {"name": "Reflector", "comment": "A bouncy pad that throws the player back the way it came.",
+                  "components": [{"type": "BoxCollider"}, mesh("Cube", "#ff5fa2", "#7a1040"),
+                                 {"type": "ObjectReflector", "reflectForce": 3, "reflectDuration": 0.25,
+                                  "collisionTargetTag": "Player"}],
+                  "scale": v(3, 0.4, 2)},
+    "FeverHamburger": {"name": "Hamburger", "comment": "A fever item: the player's item sensor picks it up.",
+                       "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.7},
+                                      {"type": "FeverTimeItem", "itemTransform": "Burger", "sparkleEffect": "Sparkle:ParticleSystem",
+                                       "getEffect": "Get:ParticleSystem", "_collider": ".:SphereCollider",
+                                       "getHamburgerParameters": [{"version": 8, "moveSpeed": 10, "getHamburgerSCaleDuration": 0.2}]},
+                                      sound(["pickup"], -4)],
+                       "children": [
+                           {"name": "Burger", "children": [
+                               {"name": "BunTop", "position": v(0, 0.18, 0), "scale": v(0.8, 0.3, 0.8),
+                                "components": [mesh("Sphere", "#e0a040", "#6a4010")]},
+                               {"name": "Patty", "scale": v(0.85, 0.14, 0.85), "components": [mesh("Cylinder", "#6a3a1a", "#301808")]},
+                               {"name": "Lettuce", "position": v(0, 0.07, 0), "scale": v(0.9, 0.04, 0.9),
+                                "components": [mesh("Cylinder", "#6ac040", "#2a5010")]},
+                               {"name": "BunBottom", "position": v(0, -0.12, 0), "scale": v(0.8, 0.14, 0.8),
+                                "components": [mesh("Cylinder", "#e0a040", "#6a4010")]}]},
+                           {"template": "Effects/Sparkle", "name": "Sparkle"},
+                           {"template": "Effects/Confetti", "name": "Get"}]},
+    "GloveBox": {"name": "GloveBox", "comment": "Punches a boxing glove out along +x at an interval; the glove knocks out.",
+                 "components": [{"type": "GlobeBox", "globeCollider": "Glove:SphereCollider", "shootPoint": "Shoot",
+                                 "waitPoint": "Wait", "backPoint": "Back", "shootDuration": 0.15,
+                                 "beforeShootWaitDuration": 0.3, "punchInterval": 2, "startDelayDuration": 0.5,
+                                 "leftLidTransform": "LeftLid", "rightLidTransform": "RightLid", "closeLidDuration": 0.2}],
+                 "children": [
+                     {"name": "Box", "scale": v(1.2, 1.2, 1.2), "components": [{"type": "BoxCollider"}, mesh("Cube", "#8e44ad", "#3a1050")]},
+                     {"name": "LeftLid", "position": v(0.62, 0.6, 0), "children": [
+                         {"name": "Plate", "position": v(0, -0.3, 0), "scale": v(0.05, 0.6, 1.2), "components": [mesh("Cube", "#b07ad9", "#3a1050")]}]},
+                     {"name": "RightLid", "position": v(0.62, -0.6, 0), "children": [
+                         {"name": "Plate", "position": v(0, 0.3, 0), "scale": v(0.05, 0.6, 1.2), "components": [mesh("Cube", "#b07ad9", "#3a1050")]}]},
+                     {"name": "Back", "position": v(0.2, 0, 0)},
+                     {"name": "Wait", "position": v(-0.1, 0, 0)},
+                     {"name": "Shoot", "position": v(2.6, 0, 0)},
+                     {"name": "Glove", "position": v(0.2, 0, 0), "components": [
+                         {"type": "SphereCollider", "isTrigger": True, "radius": 0.45},
+                         {"type": "BlowOffPlayer", "collisionType": 1, "blowForce": 40, "fixedBlowDirection": v(1, 0.3, 0),
+                          "playerDeadColor": "#4a4a7aff", "hitParticle": "Glove/Hit:ParticleSystem"}],
+                      "children": [{"name": "Mitt", "scale": v(0.8, 0.7, 0.7), "components": [mesh("Sphere", "#e74c3c", "#601010")]},
+                                   {"template": "Effects/Hit", "name": "Hit"}]}]},
+    "IntervalNozzle": {"name": "IntervalNozzle", "comment": "Silent, a warning puff, then its jet fires; the jet knocks out.",
+                       "components": [{"type": "ShootParticleWithInterval", "preShootParticle": "Warning:ParticleSystem",
+                                       "startDelay": 0.5, "shootDuration": 1.5, "waitingShootDuration": 1.5,
+                                       "preShootDuration": 0.6}],
+                       "children": [
+                           {"name": "Pipe", "scale": v(0.5, 0.5, 0.5), "components": [mesh("Cylinder", "#777788", "#202028")]},
+                           {"name": "Warning", "active": False, "position": v(0, 0.4, 0), "components": [
+                               emitter(duration=1, looping=True, startLifetime=0.5, startSpeed=1, startSize=span(0.2, 0.3),
+                                       startColor=colors("#dddddd", "#ffffff"), simulationSpace=1, playOnAwake=True,
+                                       maxParticles=30, emission={"rateOverTime": 20}, shape={"shapeType": 1, "radius": 0.1},
+                                       colorOverLifetime=FADE)]},
+                           {"template": "Effects/Spray", "name": "Jet", "position": v(0, 0.3, 0), "rotation": v(-90, 0, 0)}]},
+    "Cannon": {"name": "Cannon", "comment": "Drops a ball at its muzzle at start and every second; the balls roll along +x.",
+               "components": [{"type": "Cannon", "cannonBall": "Ball:Rigidbody", "firePoint": "Muzzle", "fireInterval": 1}],
+               "children": [
+                   {"name": "Barrel", "rotation": v(0, 0, 90), "scale": v(0.7, 0.6, 0.7),
+                    "components": [mesh("Cylinder", "#333333", "#000000")]},
+                   {"name": "Muzzle", "position": v(0.9, 0, 0)},
+                   {"name": "Ball", "active": False, "components": [
+                       {"type": "Rigidbody", "mass": 3, "useGravity": False},
+                       {"type": "SphereCollider", "radius": 0.3},
+                       {"type": "SimpleMoveRigidObject", "moveDirection": v(1, 0, 0), "moveSpeed": 3, "rigidbody": "Ball:Rigidbody"},
+                       {"type": "BlowOffPlayer", "blowForce": 25, "playerDeadColor": "#303030ff", "isDisableWhenHit": True,
+                        "targetTags": ["Player", "Mob"]},
+                       mesh("Sphere", "#222222", "#000000"), sound(["fart_deep"], -10, manual=False)],
+                    "scale": v(0.6, 0.6, 0.6)}]},
+    "RubberCup": {"name": "RubberCup", "comment": "A suction cup for the player's head: sticks to walls while the finger is held. Place it under the player's head body, whose body its collider joins.",
+                  "components": [{"type": "SphereCollider", "radius": 0.1}, {"type": "RubberCup", "tolerateDistance": 0.1}],
+                  "children": [{"name": "Mesh", "scale": v(0.22, 0.1, 0.22), "components": [mesh("Sphere", "#ff4040", "#600000")]}]},
+    "ChainLink": {"name": "ChainLink", "comment": "One link of a hanging chain, 0.5 long.",
+                  "components": [{"type": "Rigidbody", "mass": 0.5, "angularDrag": 0.5},
+                                 {"type": "CapsuleCollider", "radius": 0.08, "height": 0.5},
+                                 {"type": "ConfigurableJoint"}],
+                  "children": [{"name": "Mesh", "scale": v(0.16, 0.25, 0.16),
+                                "components": [mesh("Capsule", "#b0b0b8", "#303038")]}]},
+}
+
+
+def chain(links=6, spacing=0.5):
+    """A hanging chain, its first link the anchor; every link hangs from the one above."""
+    children = []
+    for i in range(links):
+        node = {"template": "LevelObjects/ChainLink", "name": "Link%d" % i, "position": v(0, -spacing * i, 0)}
+        joint = {"anchor": v(0, spacing / 2, 0), "xMotion": 0, "yMotion": 0, "zMotion": 0}
+        if i == 0:
+            node["set"] = {".": {"Rigidbody": {"isKinematic": True, "useGravity": False}}}
+        else:
+            joint["connectedBody"] = "/Link%d:Rigidbody" % (i - 1)
+            node["set"] = {".": {"ConfigurableJoint": joint}}
+        children.append(node)
+    return {"name": "Chain", "comment": "A hanging chain of jointed links (the shape ChainMaker assembles).",
+            "components": [{"type": "ChainMaker", "chainPrefab": "LevelObjects/ChainLink", "chainCount": links}],
+            "children": children}
+
+
+OBJECTS["Chain"] = chain()
+
+
+def write(folder, name, data):
+    path = os.path.join(ASSETS, folder, name + ".json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+for name, data in EFFECTS.items():
+    write("Effects", name, data)
+for name, data in CHARACTERS.items():
+    write("LevelObjects", name, data)
+for name, data in OBJECTS.items():
+    write("LevelObjects", name, data)
+print("wrote", len(EFFECTS), "effects and", len(CHARACTERS) + len(OBJECTS), "level objects")
