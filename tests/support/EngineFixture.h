@@ -1,4 +1,5 @@
 #pragma once
+#include "support/HeadlessConfig.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,12 +18,7 @@ namespace testsupport {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
-    config.usePreferencesFile = false;
-    config.dataDir = std::filesystem::temp_directory_path() / ("fartgame-test-" + std::to_string(::getpid()));
-    config.logLevel = engine::LogLevel::Exception;
+    engine::EngineConfig config = HeadlessConfig("test");
     engine_ = std::make_unique<engine::Engine>(config);
     subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
       lines.push_back({text, level});

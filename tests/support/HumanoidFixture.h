@@ -1,4 +1,5 @@
 #pragma once
+#include "support/HeadlessConfig.h"
 // A headless world with physics, animation and particles at 120 physics steps
 // a second, a ground, and the humanoid active-ragdoll template standing on it.
 #include <gtest/gtest.h>
@@ -27,12 +28,7 @@ class HumanoidTest : public ::testing::Test {
   static constexpr double kFrame = 1.0 / 60.0;
 
   void SetUp() override {
-    engine::EngineConfig c;
-    c.headless = true;
-    c.writeLogFile = false;
-    c.usePreferencesFile = false;
-    c.logLevel = engine::LogLevel::Error;
-    c.dataDir = std::filesystem::temp_directory_path() / ("fartgame-humanoid-" + std::to_string(::getpid()));
+    engine::EngineConfig c = HeadlessConfig("humanoid", engine::LogLevel::Error);
     engine_ = std::make_unique<engine::Engine>(c);
     engine::Time::SetFixedDeltaTime(kStep);
     engine_->AddSystem<engine::PhysicsSystem>();

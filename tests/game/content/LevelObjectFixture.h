@@ -1,4 +1,5 @@
 #pragma once
+#include "support/HeadlessConfig.h"
 // A headless world for level objects: physics at 120 steps a second,
 // particles, animation and tweens, the game's answers to level objects set by
 // the test (game state, player, steps per second, sound version, input), and
@@ -51,12 +52,7 @@ class LevelObjectTest : public ::testing::Test {
   static constexpr double kFrame = 1.0 / 60.0;
 
   void SetUp() override {
-    engine::EngineConfig c;
-    c.headless = true;
-    c.writeLogFile = false;
-    c.usePreferencesFile = false;
-    c.logLevel = engine::LogLevel::Exception;
-    c.dataDir = std::filesystem::temp_directory_path() / ("fartgame-content-" + std::to_string(::getpid()));
+    engine::EngineConfig c = testsupport::HeadlessConfig("content");
     engine_ = std::make_unique<engine::Engine>(c);
     engine::Time::SetFixedDeltaTime(kStep);
     engine_->AddSystem<engine::PhysicsSystem>();
