@@ -39,6 +39,8 @@ TEST_F(ControlGuideTest, TheTrailFollowsAHeldPointerOnlyForSchemesThatAskForIt) 
   Run run;
   run.levelTable = "LazyJump";
   StartPlaying(run);
+  // Until the lens has been fitted to the screen the pointer's world point drifts under a still finger.
+  Frames(40);
   auto near = [](engine::Vector3 a, engine::Vector3 b) { return glm::distance(a, b) < 0.05f; };
   // The HUD reads the pointer phase a frame after the input provider wrote it.
   Press({400, 700});
