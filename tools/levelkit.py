@@ -35,9 +35,9 @@ def framing(spawn, points, pad=1.8, nearest=15.0):
     half_h = (max(ys) - min(ys)) / 2 + pad
     band = BAND[1] - BAND[0]
     distance = max(nearest, half_w / (tan * ASPECT * (1 - 2 * SIDE)), half_h / (tan * band))
-    # The band's middle lies above the screen's middle; the camera looks that much lower.
+    # The lowest point at the band's bottom: the room to spare goes to the sky the player flies into.
     centre_x = (max(xs) + min(xs)) / 2
-    centre_y = (max(ys) + min(ys)) / 2 - ((BAND[0] + BAND[1]) / 2 - 0.5) * 2 * distance * tan
+    centre_y = min(ys) - pad + (0.5 - BAND[0]) * 2 * distance * tan
     return (round(centre_x - spawn[0], 2), round(centre_y - (spawn[1] + SPINE), 2), round(-distance, 2))
 
 
