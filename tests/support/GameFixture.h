@@ -147,6 +147,8 @@ class GameTest : public ::testing::Test {
 
   engine::Engine& engine() { return *engine_; }
   engine::Scene& scene() { return engine_->scene(); }
+  /// The run's data folder (preferences, the SDK stand-ins' event logs); it survives Restart.
+  std::filesystem::path dataDir() const { return base_ / "data"; }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
       engine_->Frame(1.0 / 60.0);
