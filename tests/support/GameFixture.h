@@ -18,6 +18,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -65,6 +66,10 @@ class StepProbe : public engine::EngineSystem {
 struct GameRun {
   std::string levelTable = "HoldAndDrag";
   bool autoplay = false;
+  /// The simulated phone screen's dots per inch; at 250 the game renders at the full 1080 x 1920.
+  float dpi = 250;
+  /// Input script to replay and file to record to.
+  engine::InputConfig input;
   /// Runs after the engine exists and before the first frame (preferences, settings).
   std::function<void()> beforeFirstFrame;
 };
@@ -117,7 +122,8 @@ class GameTest : public ::testing::Test {
       lines.push_back({text, level, engine::Time::frameCount()});
     });
     engine::PlatformConfig platform;
-    platform.render.dpi = 250;
+    platform.render.dpi = run.dpi;
+    platform.input = run.input;
     engine::InstallPlatform(*engine_, platform);
     Vexlo::HyperCasual::KitConfig kit;
     Vexlo::HyperCasual::InstallKit(*engine_, kit);
