@@ -68,6 +68,8 @@ struct GameRun {
   bool autoplay = false;
   /// The simulated phone screen's dots per inch; at 250 the game renders at the full 1080 x 1920.
   float dpi = 250;
+  /// `--quality`: a tier pinned for the run; empty lets resolution control choose.
+  std::string quality;
   /// Input script to replay and file to record to.
   engine::InputConfig input;
   /// Runs after the engine exists and before the first frame (preferences, settings).
@@ -124,6 +126,7 @@ class GameTest : public ::testing::Test {
     engine::PlatformConfig platform;
     platform.render.dpi = run.dpi;
     platform.input = run.input;
+    platform.render.quality = run.quality;
     engine::InstallPlatform(*engine_, platform);
     Vexlo::HyperCasual::KitConfig kit;
     Vexlo::HyperCasual::InstallKit(*engine_, kit);

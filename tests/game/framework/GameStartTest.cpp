@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/core/Preferences.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/QualitySettings.h"
 #include "kit/cpi/CpiTestKit.h"
 #include "support/GameFixture.h"
 
@@ -72,6 +74,46 @@ TEST_F(GameStartTest, ASecondLaunchSendsNoFirstOpenOfEitherKind) {
   auto* cpi = scene().FindObjectOfType<Vexlo::HyperCasual::CpiTestKit>();
   ASSERT_TRUE(cpi && cpi->saveData);
   EXPECT_NEAR(cpi->saveData->totalPlayTime, 4.0, 0.1);
+}
+
+struct QualityCase {
+  const char* option;
+  int shadowMap;
+  int screenWidth;
+};
+class QualityOption : public GameStartTest, public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(QualityOption, AQualityGivenOnTheCommandLineHoldsForTheWholeRun) {
+  const QualityCase& c = GetParam();
+  Run run;
+  run.quality = c.option;
+  run.dpi = 400;  // resolution control would render at 676 x 1200 with 2048-pixel shadows
+  Start(run);
+  Frames(2);
+  const std::string line = std::string("quality ") + c.option + " chosen on the command line (shadow map " +
+                           std::to_string(c.shadowMap);
+  EXPECT_TRUE(Logged(line)) << line;
+  // Past the level time after which resolution control would decide.
+  Frames(600);
+  EXPECT_EQ(engine::QualitySettings::current().shadowResolution, c.shadowMap);
+  EXPECT_EQ(engine::QualitySettings::current().name, c.option);
+  EXPECT_EQ(engine::Screen::width(), c.screenWidth);
+  EXPECT_FALSE(Logged("SetReso: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, QualityOption,
+                         ::testing::Values(QualityCase{"Low", 1024, 1080}, QualityCase{"High", 4096, 1080}),
+                         [](const auto& info) { return std::string(info.param.option); });
+
+TEST_F(GameStartTest, WithoutTheQualityOptionResolutionControlChooses) {
+  Run run;
+  run.dpi = 400;
+  Start(run);
+  Frames(2);
+  EXPECT_TRUE(Logged("SetReso: 676x1200 "));
+  EXPECT_FALSE(Logged("chosen on the command line"));
+  EXPECT_EQ(engine::QualitySettings::current().shadowResolution, 2048);
+  EXPECT_EQ(engine::Screen::width(), 676);
 }
 
 }  // namespace
