@@ -68,6 +68,8 @@ struct GameRun {
   bool autoplay = false;
   /// The simulated phone screen's dots per inch; at 250 the game renders at the full 1080 x 1920.
   float dpi = 250;
+  /// `--offline`: the phone starts without a network connection.
+  bool offline = false;
   /// `--quality`: a tier pinned for the run; empty lets resolution control choose.
   std::string quality;
   /// Input script to replay and file to record to.
@@ -129,6 +131,7 @@ class GameTest : public ::testing::Test {
     platform.render.quality = run.quality;
     engine::InstallPlatform(*engine_, platform);
     Vexlo::HyperCasual::KitConfig kit;
+    kit.offline = run.offline;
     Vexlo::HyperCasual::InstallKit(*engine_, kit);
     GameOptions options;
     options.levelTable = run.levelTable;
