@@ -59,17 +59,9 @@ TEST_F(ScriptRunTest, LeavingThePlayFieldFailsAndReplaysTheLevel) {
   // The first tutorial level with a play field that ends at x = 0, short of its goal.
   auto level = engine::Resources::LoadJson("Levels/Tutorial/Level1");
   ASSERT_TRUE(level);
-  bool found = false;
-  for (auto& child : (*level)["children"]) {
-    if (child.value("name", "") != "GameOver") continue;
-    for (auto& failure : child["children"]) {
-      if (failure.value("name", "") != "OutOfField") continue;
-      failure["position"] = {{"x", -6}, {"y", 7}, {"z", 0}};
-      failure["scale"] = {{"x", 12}, {"y", 18}, {"z", 10}};
-      found = true;
-    }
-  }
-  ASSERT_TRUE(found);
+  ASSERT_EQ((*level)["template"], "Levels/LevelBase");
+  (*level)["set"]["GameOver/OutOfField"] = {{"position", {{"x", -6}, {"y", 7}, {"z", 0}}},
+                                            {"scale", {{"x", 12}, {"y", 18}, {"z", 10}}}};
   (*level)["name"] = "ShortField";
   AddAsset("Levels/Test/ShortField.json", level->dump());
   AddAsset("LevelTables/ShortField.json", R"({"levelsName": ["Test/ShortField", "Tutorial/Level2"]})");
