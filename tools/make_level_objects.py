@@ -6,6 +6,7 @@ their own parts added. Run it after changing a template here:
     python3 tools/make_level_objects.py
 """
 import json
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -113,15 +114,125 @@ EFFECTS = {
               "children": [{"template": "Effects/Hit", "name": "Hit"}]},
 }
 
+
+# ---------------------------------------------------------------- looks
+
+HEAD = "Animated/Hips/Spine/Chest/Head"
+CHEST = "Animated/Hips/Spine/Chest"
+HAND = {"Left": "Animated/Hips/Spine/Chest/LeftUpperArm/LeftLowerArm/LeftHand",
+        "Right": "Animated/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand"}
+HEAD_RADIUS = 0.19
+
+
+def flat(color):
+    """Face paint: unlit, so eyes and mouths read the same in light and shade."""
+    return {"shader": "Unlit", "_Color": color}
+
+
+def piece(name, kind, material, position, scale, rotation=None, shadows=False):
+    node = {"name": name, "position": v(*position), "scale": v(*scale),
+            "components": [{"type": "MeshRenderer", "mesh": kind, "castShadows": shadows, "material": material}]}
+    if rotation:
+        node["rotation"] = v(*rotation)
+    return node
+
+
+def on_face(x, y, lift=0.0):
+    """A point on the head's camera side (-z), `lift` out of the surface."""
+    r = HEAD_RADIUS + lift
+    return x, y, -max(0.0, r * r - x * x - y * y) ** 0.5
+
+
+def stroke(name, x, y, angle, length=0.05, width=0.018, color="#1c1c28"):
+    return piece(name, "Capsule", flat(color), on_face(x, y, 0.006), (width, length / 2, width), (0, 0, angle))
+
+
+def eyes_open(pupil="#1c1c28"):
+    parts = []
+    for side, x in (("L", -0.068), ("R", 0.068)):
+        parts += [piece("Eye" + side, "Sphere", flat("#ffffff"), on_face(x, 0.03, -0.004), (0.085, 0.1, 0.04)),
+                  piece("Pupil" + side, "Sphere", flat(pupil), on_face(x * 0.93, 0.022, 0.008), (0.05, 0.062, 0.02)),
+                  piece("Shine" + side, "Sphere", flat("#ffffff"), on_face(x * 0.8, 0.042, 0.014), (0.018, 0.018, 0.01))]
+    return parts
+
+
+def mouth_smile(color="#7a1f2b"):
+    return [piece("Mouth", "Hemisphere", flat(color), on_face(0, -0.07, -0.004), (0.075, 0.07, 0.02), (0, 0, 180))]
+
+
+def blush():
+    return [piece("Blush" + side, "Sphere", flat("#ff8fa3"), on_face(x, -0.035, -0.006), (0.05, 0.028, 0.02))
+            for side, x in (("L", -0.115), ("R", 0.115))]
+
+
+def face(mouth=True, features=()):
+    """A head frame turned to the camera: the four moods and what the head wears."""
+    mouths = mouth_smile if mouth else (lambda *_: [])
+    calm = eyes_open() + mouths() + blush()
+    # Screwed-up eyes, gritted teeth and a drop of sweat: pushing hard.
+    strain = ([stroke("EyeL1", -0.075, 0.045, 60), stroke("EyeL2", -0.075, 0.015, -60),
+               stroke("EyeR1", 0.075, 0.045, -60), stroke("EyeR2", 0.075, 0.015, 60)] +
+              ([piece("Teeth", "RoundedBox", flat("#ffffff"), on_face(0, -0.07, -0.002), (0.095, 0.04, 0.02))] if mouth else []) +
+              [piece("Sweat", "Sphere", flat("#8fd8ff"), on_face(0.13, 0.1, 0.0), (0.03, 0.045, 0.03))] + blush())
+    stars = {"name": "Stars", "position": v(0, HEAD_RADIUS + 0.06, 0), "children": [
+        piece("Star%d" % k, "Star", toon("#ffd23f", "#7a5a00", 0.6),
+              (0.22 * math.sin(math.radians(a)), 0, -0.22 * math.cos(math.radians(a))), (0.11, 0.11, 0.11))
+        for k, a in enumerate((0, 120, 240))]}
+    knocked = ([stroke("EyeL1", -0.07, 0.03, 45, 0.06), stroke("EyeL2", -0.07, 0.03, -45, 0.06),
+                stroke("EyeR1", 0.07, 0.03, 45, 0.06), stroke("EyeR2", 0.07, 0.03, -45, 0.06)] +
+               ([piece("Mouth", "Sphere", flat("#7a1f2b"), on_face(0, -0.075, -0.004), (0.04, 0.05, 0.02))] if mouth else []) +
+               [stars])
+    happy = ([stroke("EyeL1", -0.085, 0.03, -55), stroke("EyeL2", -0.055, 0.03, 55),
+              stroke("EyeR1", 0.055, 0.03, -55), stroke("EyeR2", 0.085, 0.03, 55)] +
+             ([piece("Mouth", "Hemisphere", flat("#7a1f2b"), on_face(0, -0.06, -0.004), (0.11, 0.1, 0.02), (0, 0, 180)),
+               piece("Tongue", "Sphere", flat("#ff6f8a"), on_face(0, -0.08, 0.002), (0.05, 0.025, 0.01))] if mouth else []) +
+             blush())
+    children = [{"name": "Calm", "children": calm}, {"name": "Strain", "active": False, "children": strain},
+                {"name": "KnockedOut", "active": False, "children": knocked},
+                {"name": "Happy", "active": False, "children": happy}]
+    return {"name": "Face", "children": children + list(features)}
+
+
+FACE_LOOK = {"type": "CharacterFace", "face": "Face", "head": HEAD + "/Centre", "below": CHEST,
+             "calm": "Face/Calm", "strain": "Face/Strain", "knockedOut": "Face/KnockedOut", "happy": "Face/Happy",
+             "dizzy": "Face/KnockedOut/Stars"}
+
+
+# What each character wears on its head, in the face frame (+y the crown, -z the camera).
+TUFT = [piece("Tuft%d" % k, "Cone", toon("#8a5a20", "#3a2208", 0.8), (x, HEAD_RADIUS + 0.03, 0.0), (0.06, 0.12, 0.06), (0, 0, a))
+        for k, (x, a) in enumerate(((-0.03, 25), (0.03, -20)))]
+SPIKES = [piece("Spike%d" % k, "Cone", toon("#ff4fa0", "#6a1040", 0.8),
+                (x, (HEAD_RADIUS ** 2 - x * x) ** 0.5 + 0.02, 0.0), (0.09, 0.16, 0.09), (0, 0, -a))
+          for k, (x, a) in enumerate(((-0.1, -35), (0.0, 0), (0.1, 35)))]
+CAP = [piece("Cap", "Hemisphere", toon("#e74c3c", "#5a1010", 0.8), (0, 0.1, 0.0), (0.42, 0.3, 0.42)),
+       piece("Visor", "RoundedBox", toon("#c0392b", "#5a1010", 0.8), (0, 0.1, -0.2), (0.3, 0.03, 0.16), (-10, 0, 0))]
+BUN = [piece("Hair", "Hemisphere", toon("#6a3a1a", "#2a1408", 0.8), (0, 0.07, 0.012), (0.41, 0.3, 0.41)),
+       piece("Bun", "Sphere", toon("#6a3a1a", "#2a1408", 0.8), (0, 0.22, 0.04), (0.15, 0.15, 0.15))]
+HEADBAND = [piece("Headband", "Torus", toon("#2f6fe0", "#0a2050", 0.8), (0, 0.08, 0.0), (0.42, 0.3, 0.42), (-8, 0, 0))]
+LIPS = [piece("UpperLip", "Sphere", toon("#ff1744", "#5a0010", 0.6), on_face(0, -0.055, 0.01), (0.11, 0.045, 0.06)),
+        piece("LowerLip", "Sphere", toon("#ff1744", "#5a0010", 0.6), on_face(0, -0.095, 0.008), (0.12, 0.05, 0.06)),
+        piece("BowL", "Cone", toon("#ff1744", "#5a0010", 0.6), (-0.07, HEAD_RADIUS + 0.02, 0.0), (0.08, 0.12, 0.08), (0, 0, 90)),
+        piece("BowR", "Cone", toon("#ff1744", "#5a0010", 0.6), (0.07, HEAD_RADIUS + 0.02, 0.0), (0.08, 0.12, 0.08), (0, 0, -90))]
+
+
+def gloves():
+    """Big boxing gloves on both hands, with a white cuff."""
+    sets = {}
+    for side, sign in (("Left", -1), ("Right", 1)):
+        sets[HAND[side]] = {"children": [
+            piece("Glove", "Sphere", toon("#ff2a2a", "#4a0000", 1.0), (0.07 * sign, 0, 0), (0.22, 0.2, 0.22), shadows=True),
+            piece("Cuff", "Cylinder", toon("#ffffff", "#4a0000", 0.8), (-0.03 * sign, 0, 0), (0.14, 0.03, 0.14), (0, 0, 90))]}
+    return sets
+
 # ---------------------------------------------------------------- characters
 
 UPPER = ["Ragdoll/Spine:Rigidbody", "Ragdoll/Chest:Rigidbody", "Ragdoll/Head:Rigidbody"]
 
 
-def humanoid(name, tag, color, components, children=(), sets=None, comment=""):
+def humanoid(name, tag, color, components, children=(), sets=None, comment="", features=(), mouth=True):
     node = {"template": "Characters/HumanoidRagdoll", "name": name, "tag": tag, "comment": comment,
-            "components": components, "children": list(children),
-            "set": {"Animated/Body": {"SkinnedMeshRenderer": {"material": toon(color)}}}}
+            "components": components + [FACE_LOOK], "children": list(children) + [face(mouth, features)],
+            "set": {"Animated/Body": {"SkinnedMeshRenderer": {"material": body_material(color)}}}}
     for part in ("Hips", "Spine", "Chest", "Head", "LeftUpperArm", "LeftLowerArm", "LeftHand", "RightUpperArm",
                  "RightLowerArm", "RightHand", "LeftUpperLeg", "LeftLowerLeg", "LeftFoot", "RightUpperLeg",
                  "RightLowerLeg", "RightFoot"):
@@ -129,6 +240,10 @@ def humanoid(name, tag, color, components, children=(), sets=None, comment=""):
     for path, values in (sets or {}).items():
         node["set"].setdefault(path, {}).update(values)
     return node
+
+
+def body_material(color):
+    return toon(color, "#000000", 1.2) | {"_ShadeColor": "#c8c4dc", "_RimColor": "#ffffff40"}
 
 
 def knock_out(animation="Idle", mover=False, delay=0.0, force=3.0):
@@ -160,12 +275,12 @@ CHARACTERS = {
                                          "position": v(0, -0.2, -0.05)}]},
          # Loosely pinned, so its farts can lift it off its feet.
          ".": {"ActiveRagdoll": {"pinWeight": 0.15}}},
-        "A rival farter: flies at the player; knocked out by the player's fart."),
+        "A rival farter: flies at the player; knocked out by the player's fart.", features=SPIKES),
     "Bystander": humanoid(
         "Bystander", "Mob", "#f2a65a",
         [{"type": "NPCDieBehavior", "_meshRenderer": "Animated/Body:SkinnedMeshRenderer",
           "_animator": "Animated:Animator", "animationName": "PanicRun", "_activeRagdoll": ".:ActiveRagdoll"}],
-        comment="A bystander that hazards, sharks and kissers knock out."),
+        comment="A bystander that hazards, sharks and kissers knock out.", features=BUN),
     "Boxer": humanoid(
         "Boxer", "Enemy", "#d9534f",
         [knock_out("Idle"), {"type": "EnemyAttack", "weaponCollider": "Ragdoll/RightHand/Fist:SphereCollider"},
@@ -176,8 +291,8 @@ CHARACTERS = {
                 {"type": "SphereCollider", "isTrigger": True, "radius": 0.18},
                 {"type": "BlowOffPlayer", "collisionType": 1, "blowForce": 35, "playerDeadColor": "#6a4a8aff",
                  "hitParticle": "Ragdoll/RightHand/Fist/Hit:ParticleSystem"}],
-             "children": [{"template": "Effects/Hit", "name": "Hit"}]}]}},
-        "A boxer that punches whoever steps into its reach; its fist knocks out."),
+             "children": [{"template": "Effects/Hit", "name": "Hit"}]}]}} | gloves(),
+        "A boxer that punches whoever steps into its reach; its fist knocks out.", features=HEADBAND),
     "Kisser": humanoid(
         "Kisser", "Enemy", "#ff7fbf",
         [knock_out("PanicRun"), {"type": "RunAndKissPlayer", "runSpeed": 2.5, "isWaitPlayer": True,
@@ -185,13 +300,13 @@ CHARACTERS = {
         [KNOCKOUT],
         {p: {"components": [{"type": "ContactRelay", "target": "/."}]}
          for p in ("Ragdoll/Head", "Ragdoll/Chest", "Ragdoll/Spine", "Ragdoll/LeftHand", "Ragdoll/RightHand")},
-        "Runs at the player once it comes near and kisses it out: the level is lost."),
+        "Runs at the player once it comes near and kisses it out: the level is lost.", features=LIPS, mouth=False),
     "Runner": humanoid(
         "Runner", "Mob", "#5bc0de",
         [knock_out("PanicRun"), {"type": "RunToTarget", "runSpeed": 1.5, "keepDistance": 2.5,
                                  "_fartDieBehavior": ".:FartDieBehavior", "isWaitPlayer": True}, SICK],
         [KNOCKOUT],
-        comment="Runs after the player and keeps its distance; knocked out by the player's fart."),
+        comment="Runs after the player and keeps its distance; knocked out by the player's fart.", features=CAP),
 }
 
 # ---------------------------------------------------------------- props
@@ -403,6 +518,72 @@ def write(folder, name, data):
         json.dump(data, f, indent=1)
         f.write("\n")
 
+
+# ---------------------------------------------------------------- the shared body and the player
+
+ARM = "Animated/Hips/Spine/Chest/%sUpperArm"
+LEG = "Animated/Hips/%sUpperLeg"
+
+
+def body_part(mesh, bone, position, scale, rotation=None):
+    part = {"mesh": mesh, "bone": bone, "position": v(*position), "scale": v(*scale)}
+    if rotation:
+        part["rotation"] = v(*rotation)
+    return part
+
+
+def body_parts():
+    """A soft, round body: a big head, a bean of a torso, mitten hands and round shoes."""
+    parts = [body_part("RoundedBox", "Animated/Hips", (0, -0.01, 0), (0.32, 0.22, 0.22)),
+             body_part("RoundedBox", "Animated/Hips/Spine", (0, 0.1, 0), (0.3, 0.22, 0.2)),
+             body_part("RoundedBox", CHEST, (0, 0.12, 0), (0.36, 0.28, 0.22)),
+             body_part("Sphere", HEAD, (0, 0.16, 0), (2 * HEAD_RADIUS,) * 3)]
+    for side, sign in (("Left", -1), ("Right", 1)):
+        arm = ARM % side
+        parts += [body_part("Capsule", arm, (0.135 * sign, 0, 0), (0.1, 0.135, 0.1), (0, 0, 90)),
+                  body_part("Capsule", arm + "/%sLowerArm" % side, (0.125 * sign, 0, 0), (0.09, 0.125, 0.09), (0, 0, 90)),
+                  body_part("Sphere", arm + "/%sLowerArm/%sHand" % (side, side), (0.05 * sign, 0, 0), (0.13, 0.12, 0.12))]
+    for side in ("Left", "Right"):
+        leg = LEG % side
+        parts += [body_part("Capsule", leg, (0, -0.21, 0), (0.15, 0.21, 0.15)),
+                  body_part("Capsule", leg + "/%sLowerLeg" % side, (0, -0.21, 0), (0.12, 0.21, 0.12)),
+                  body_part("RoundedBox", leg + "/%sLowerLeg/%sFoot" % (side, side), (0, -0.035, -0.04), (0.15, 0.1, 0.24))]
+    return parts
+
+
+def find(node, path):
+    for name in path.split("/"):
+        node = next(c for c in node.get("children", []) if c.get("name") == name)
+    return node
+
+
+def update_json(folder, name, change):
+    path = os.path.join(ASSETS, folder, name + ".json")
+    with open(path) as f:
+        data = json.load(f)
+    change(data)
+    write(folder, name, data)
+
+
+def shared_body(ragdoll):
+    body = next(c for c in find(ragdoll, "Animated/Body")["components"] if c["type"] == "SkinnedMeshRenderer")
+    body["parts"] = body_parts()
+    body["material"] = body_material("#ffcc55")
+    head = find(ragdoll, HEAD)
+    # The head's middle, which the face is turned about.
+    head["children"] = [c for c in head.get("children", []) if c.get("name") != "Centre"] + [
+        {"name": "Centre", "position": v(0, 0.16, 0)}]
+
+
+def player_look(player):
+    player["components"] = [c for c in player["components"] if c["type"] != "CharacterFace"] + [FACE_LOOK]
+    player["children"] = [c for c in player.get("children", []) if c.get("name") != "Face"] + [face(True, TUFT)]
+    material = body_material("#ffcc55") | {"_OutlineRainbow": 1}
+    player["set"].setdefault("Animated/Body", {})["SkinnedMeshRenderer"] = {"material": material}
+
+
+update_json("Characters", "HumanoidRagdoll", shared_body)
+update_json("Characters", "Player", player_look)
 
 for name, data in EFFECTS.items():
     write("Effects", name, data)
