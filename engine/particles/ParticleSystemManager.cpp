@@ -74,7 +74,7 @@ void ParticleSystemManager::OnLateUpdate() {
   if (!running || !running->GetSystem<RenderSystem>()) return;
   for (ParticleSystem* ps : ParticleSystem::all()) {
     if (!ps->renderer.enabled || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
-    ParticleDrawList::Begin(nullptr,
+    ParticleDrawList::Begin(ParticleSpriteTexture(ps->renderer.sprite),
                             ps->renderer.blend == ParticleSystem::BlendMode::Additive ? ParticleBlend::Additive
                                                                                       : ParticleBlend::Alpha,
                             ps->renderer.sortingOrder);
