@@ -7,6 +7,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Shadow.h"
 
 namespace engine {
 
@@ -48,25 +49,35 @@ Canvas::~Canvas() { std::erase(Registry(), this); }
 
 const std::vector<Canvas*>& Canvas::All() { return Registry(); }
 
-bool Canvas::isRootCanvas() const {
+void Canvas::RefreshLookups() const {
+  if (lookups_.Holds(scene())) return;
+  root_ = const_cast<Canvas*>(this);
+  isRoot_ = true;
   for (GameObject* go = gameObject().parentObject(); go; go = go->parentObject()) {
-    if (go->GetComponent<Canvas>()) return false;
+    if (auto* c = go->GetComponent<Canvas>()) {
+      root_ = c;
+      isRoot_ = false;
+    }
   }
-  return true;
+  rootScaler_ = root_->GetComponent<CanvasScaler>();
+  lookups_.Take(scene());
+}
+
+bool Canvas::isRootCanvas() const {
+  RefreshLookups();
+  return isRoot_;
 }
 
 Canvas& Canvas::rootCanvas() {
-  Canvas* root = this;
-  for (GameObject* go = gameObject().parentObject(); go; go = go->parentObject()) {
-    if (auto* c = go->GetComponent<Canvas>()) root = c;
-  }
-  return *root;
+  RefreshLookups();
+  return *root_;
 }
 
 float Canvas::effectiveScaleFactor() const {
-  const Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
+  RefreshLookups();
+  const Canvas& root = *root_;
   float scale = root.scaleFactor;
-  if (auto* scaler = root.GetComponent<CanvasScaler>()) {
+  if (const CanvasScaler* scaler = rootScaler_) {
     scale = scaler->ComputeScaleFactor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
   }
   // A zero or broken scale would divide the screen by zero.
@@ -124,6 +135,7 @@ const std::vector<CanvasEntry>& Canvas::Rebuild() {
     entries_.clear();
     nodes_.clear();
     groups_.clear();
+    modifiers_.clear();
     GraphicRaycaster* caster = ActiveCaster(gameObject());
     int root = AddNode(gameObject(), -1, caster);
     // Copy: a graphic's layout never reparents, but handlers elsewhere might
@@ -155,6 +167,11 @@ int Canvas::AddNode(GameObject& object, int parent, GraphicRaycaster* caster) {
     e.depth = static_cast<int>(entries_.size());
     e.caster = caster;
     e.rectTransform = node.rectTransform;
+    e.firstModifier = static_cast<int>(modifiers_.size());
+    for (auto* modifier : object.GetComponents<IMeshModifier>()) {
+      modifiers_.push_back({modifier, dynamic_cast<Behaviour*>(modifier)});
+    }
+    e.modifierCount = static_cast<int>(modifiers_.size()) - e.firstModifier;
     entries_.push_back(e);
   }
   node.entryCount = static_cast<int>(entries_.size()) - node.firstEntry;
