@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Preferences.h"
@@ -29,11 +31,11 @@ int LevelManager::normalizedLevelIndex() const {
   return index < 0 ? index + count : index;
 }
 
-std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(const std::string& failed) {
+std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(std::string failed) {
   // Loading every table first surfaces broken ones in the log, as the store would.
   engine::Resources::LoadAllData<LevelTable>("LevelTables");
   auto fallback = engine::Resources::LoadData<LevelTable>(kFallbackTable);
-  if (fallback) levelsName_ = fallback->levelsName;
+  if (fallback && !fallback->levelsName.empty()) levelsName_ = fallback->levelsName;
   Log::Error(fmt::format("Failed to load level table : {} , so load {} instead.", failed, kFallbackTable));
   return fallback;
 }
@@ -62,6 +64,13 @@ void LevelManager::Init(GameManager* gameManager) {
   }
 
   float divisor = table_.fixedTimeStepDivisor > 0 ? table_.fixedTimeStepDivisor : 120.0f;
+  // More physics steps than a phone can run each frame would freeze the game.
+  float bounded = std::clamp(divisor, kMinFixedTimeStepDivisor, kMaxFixedTimeStepDivisor);
+  if (bounded != divisor) {
+    Log::Warning(fmt::format("fixedTimeStepDivisor {} is outside {} to {} steps per second; using {}", divisor,
+                             kMinFixedTimeStepDivisor, kMaxFixedTimeStepDivisor, bounded));
+    divisor = bounded;
+  }
   engine::Time::SetFixedDeltaTime(1.0f / divisor);
   fixedTimeStepDivisor_ = static_cast<int>(divisor);
 
