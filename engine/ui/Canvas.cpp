@@ -252,17 +252,29 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
   }
 }
 
-bool CanvasGroup::AllowsInteraction(const GameObject& object) {
-  for (const GameObject* go = &object; go; go = go->parentObject()) {
-    bool stop = false;
-    for (auto* group : go->GetComponents<CanvasGroup>()) {
-      if (!group->enabled()) continue;
-      if (!group->interactable) return false;
-      if (group->ignoreParentGroups) stop = true;
-    }
-    if (stop) break;
+void CanvasGroup::CollectAbove(const GameObject& object, std::vector<Above>& out) {
+  out.clear();
+  int level = 0;
+  for (const GameObject* go = &object; go; go = go->parentObject(), ++level) {
+    for (auto* group : go->GetComponents<CanvasGroup>()) out.push_back({group, level});
+  }
+}
+
+bool CanvasGroup::AllowsInteraction(const std::vector<Above>& groups) {
+  int stopAfter = -1;
+  for (const Above& g : groups) {
+    if (stopAfter >= 0 && g.level > stopAfter) break;
+    if (!g.group->enabled()) continue;
+    if (!g.group->interactable) return false;
+    if (g.group->ignoreParentGroups) stopAfter = g.level;
   }
   return true;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+  std::vector<Above> groups;
+  CollectAbove(object, groups);
+  return AllowsInteraction(groups);
 }
 
 }  // namespace engine

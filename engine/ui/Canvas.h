@@ -147,6 +147,16 @@ class CanvasGroup : public Behaviour {
 
   /// Whether the groups above `object` (itself included) allow interaction.
   static bool AllowsInteraction(const GameObject& object);
+
+  /// A group on an object or its ancestors, `level` objects up from it.
+  struct Above {
+    const CanvasGroup* group;
+    int level;
+  };
+  /// Every canvas group on `object` and above it, nearest first, enabled or not.
+  static void CollectAbove(const GameObject& object, std::vector<Above>& out);
+  /// The same decision from such a list, read with the groups' present flags.
+  static bool AllowsInteraction(const std::vector<Above>& groups);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/framework/LevelManager.h"
 
+#include <set>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -160,6 +162,37 @@ void LevelManager::LevelStart() {
   isLoadingLevel_ = false;
   if (GameManager* gm = gameManager_.Get(); gm && gm->SystemService()) gm->SystemService()->OnLevelStart(true);
   Log::Warning("LevelStarted");
+  StartRoutine(CoPrepareNextLevel());
+}
+
+namespace {
+
+void CollectBaseTemplates(const engine::Json& node, std::vector<std::string>& out) {
+  if (node.is_object()) {
+    if (auto base = node.find("template"); base != node.end() && base->is_string()) out.push_back(base->get<std::string>());
+    for (const auto& item : node.items()) CollectBaseTemplates(item.value(), out);
+  } else if (node.is_array()) {
+    for (const auto& item : node) CollectBaseTemplates(item, out);
+  }
+}
+
+}  // namespace
+
+// Reads the following level's template and every template it builds on, one
+// file a frame while this level plays, so that the level change only builds
+// objects: reading and parsing them then was a third of its worst frame.
+engine::Routine LevelManager::CoPrepareNextLevel() {
+  int count = static_cast<int>(levelsName_.size());
+  if (count == 0) co_return;
+  std::vector<std::string> pending{"Levels/" + levelsName_[static_cast<std::size_t>((normalizedLevelIndex() + 1) % count)]};
+  std::set<std::string> seen;
+  while (!pending.empty()) {
+    co_await engine::NextFrame();
+    std::string path = std::move(pending.back());
+    pending.pop_back();
+    if (!seen.insert(path).second) continue;
+    if (auto tmpl = engine::Resources::LoadTemplate(path)) CollectBaseTemplates(tmpl->root(), pending);
+  }
 }
 
 engine::Routine LevelManager::TransitionHead() {
