@@ -45,6 +45,7 @@ void GameManager::Start() {
   auto entries = abTests_.CreateEntries();
   if (systemService) {
     systemService->ManualStart(cpiTestKit.Get(), entries, {});
+    StartNoConnectionWindow();
     abTests_.FetchAssigned(systemService->GetAbTestValueList());
     // A level table named on the command line wins over the A/B value.
     if (!GameOptions::Current().levelTable.empty()) abTests_.LevelTable = GameOptions::Current().levelTable;
@@ -77,6 +78,17 @@ void GameManager::Start() {
   _levelManager->Init(this);
   _uiHandler->Init();
   playerParametersController->Init();
+}
+
+void GameManager::StartNoConnectionWindow() {
+  float tolerance = NoConnectionSettings{}.torrelanceSeconds;
+  if (auto settings = noConnectionSettings.Get()) {
+    tolerance = settings->torrelanceSeconds;
+  } else {
+    Log::Error(fmt::format("GameManager: no no-connection settings at \"{}\"; the window waits {} s offline",
+                           noConnectionSettings.path, tolerance));
+  }
+  systemService->InitNoConnectionWindow(tolerance);
 }
 
 void GameManager::OnDestroy() {

@@ -66,6 +66,7 @@ class LevelManager : public engine::Behaviour {
   engine::Routine TransitionHead();
   engine::Routine CoPlainLevel();
   engine::Routine CoSeamlessLevel();
+  engine::Routine CoPrepareNextLevel();
   void DestroyLevel(engine::Ref<LevelPrefab>& level);
 
   engine::Ref<GameManager> gameManager_;

@@ -8,13 +8,14 @@
 
 #include "engine/core/Preferences.h"
 #include "engine/core/Reflection.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 fs::path TempFile(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("fartgame-prefs-" + std::to_string(::getpid()));
+  fs::path dir = testsupport::ProcessTempDir() / ("fartgame-prefs-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   return dir / name;
 }

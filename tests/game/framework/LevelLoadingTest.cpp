@@ -109,13 +109,22 @@ TEST_F(LevelLoadingTest, AStoredRecordThatCannotBeReadStartsFreshWithoutStopping
   EXPECT_EQ(StoredProgress()["levelIndex"], 0) << "the game stores a sound record again";
 }
 
+/// The entries of the shipped fallback table, as its file lists them.
+std::vector<std::string> FallbackEntries() {
+  auto table = engine::Resources::LoadJson("LevelTables/25");
+  return table ? (*table)["levelsName"].get<std::vector<std::string>>() : std::vector<std::string>{};
+}
+/// A level's root is named after the last part of its entry.
+std::string LevelName(const std::string& entry) { return entry.substr(entry.find_last_of('/') + 1); }
+
 TEST_F(LevelLoadingTest, AMissingLevelTableFallsBackToTable25) {
   Run run;
   run.levelTable = "NoSuchTable";
   StartPlaying(run);
   EXPECT_TRUE(Logged("Failed to load level table : LevelTables/NoSuchTable , so load LevelTables/25 instead."));
-  EXPECT_EQ(levels().levelsName().size(), 6u);
-  EXPECT_EQ(CurrentLevelName(), "Level1");
+  auto fallback = FallbackEntries();
+  EXPECT_EQ(levels().levelsName(), fallback);
+  EXPECT_EQ(CurrentLevelName(), LevelName(fallback.at(0)));
 }
 
 TEST_F(LevelLoadingTest, AMissingLevelTemplatePlaysTheFallbackTablesEntry) {
@@ -126,8 +135,9 @@ TEST_F(LevelLoadingTest, AMissingLevelTemplatePlaysTheFallbackTablesEntry) {
   Clear();
   UntilPlaying(1);
   EXPECT_TRUE(Logged("Failed to load level table : Nowhere/Level , so load LevelTables/25 instead."));
-  EXPECT_EQ(CurrentLevelName(), "Level2") << "entry 1 of the fallback list";
-  EXPECT_EQ(levels().levelsName().size(), 6u);
+  auto fallback = FallbackEntries();
+  EXPECT_EQ(CurrentLevelName(), LevelName(fallback.at(1))) << "entry 1 of the fallback list";
+  EXPECT_EQ(levels().levelsName(), fallback);
 }
 
 // The name of the level that failed to load is logged after the fallback
