@@ -21,13 +21,21 @@ def rival(name, x, y=0.0, delay=2.5):
                  set={".": {"FartCPUMover": {"startDelayDuration": delay}}})
 
 
+PULL_FORCE = 500
+PULL_TARGET_Y = -0.5  # from the pull zone, 2 above the toilet's foot
+
+
 def toilet(name, x, y=0.0, guards=()):
     """The usual goal, standing at (x, y); it opens once the named guards are down (under Gimics
     unless the name says its container, as "GameOver/Kisser" does)."""
-    node = place("LevelObjects/ToiletGoal", name, (x, y))
+    # The pull draws the head to just above the rim, not level with it, so a
+    # character beside the bowl is lifted over it instead of pinned to its side.
+    node = place("LevelObjects/ToiletGoal", name, (x, y),
+                 set={"PullZone": {"PullPlayerToTarget": {"pullForce": PULL_FORCE}},
+                      "PullZone/Target": {"position": {"x": 0, "y": PULL_TARGET_Y, "z": 0}}})
     if guards:
         paths = ["/%s:FartDieBehavior" % (g if "/" in g else "Gimics/" + g) for g in guards]
-        node["set"] = {".": {"ToiletGoal": {"_fartDieBehaviors": paths}}}
+        node["set"]["."] = {"ToiletGoal": {"_fartDieBehaviors": paths}}
     return node
 
 
@@ -246,7 +254,7 @@ LEVELS = [
                         spikes("Spikes", 3)],
               see=[(-10, 6)]),
     stage("39_Gauntlet", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
-          gameover=[jet("Jet", 7.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 3.5, reach=3)],
+          gameover=[jet("Jet", 9.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 2.5, reach=2.5)],
           gimics=[rival("Guard", 0, delay=4), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
     pad_level("40_CupTower", (-5, 0), 4.5, 9.0, gimics=[block("TowerA", (-1.5, 3), (1.2, 6, 4)),
                                                          block("TowerB", (2, 4.5), (1.2, 9, 4)),
