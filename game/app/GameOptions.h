@@ -16,6 +16,8 @@ struct GameOptions {
   bool autoplay = false;
   /// Print each level's result as it happens.
   bool printResults = false;
+  /// Play the table once through with the autoplayer and exit with its verdict.
+  bool playthrough = false;
 
   /// The game's options now in force (set by InstallGame).
   static const GameOptions& Current();
