@@ -95,11 +95,16 @@ void BallControlBase::BallSetUp() {
   PlayerMain* player = Player();
   if (!player) return;
   engine::GameObject& character = player->gameObject();
-  character.SetActive(false);
+  // The character is turned in place, not switched off and on around the
+  // turn: switching it off drops its joints, and they come back with the
+  // turned pose as their rest pose, which the muscles then fight without
+  // end (the body races from wall to wall). Stopping every body gives the
+  // clean start the switch was for.
   character.transform().SetLocalEulerAngles({0, 180, 0});
-  character.SetActive(true);
   auto& upper = player->UpperRigidbodies();
   for (Rigidbody* body : character.GetComponentsInChildren<Rigidbody>(true)) {
+    body->SetVelocity(Vector3(0.0f));
+    body->SetAngularVelocity(Vector3(0.0f));
     body->interpolation = engine::RigidbodyInterpolation::Extrapolate;
     for (auto& u : upper) {
       if (u.Get() == body) body->constraints = engine::RigidbodyConstraints::FreezeRotationX | engine::RigidbodyConstraints::FreezeRotationZ;

@@ -25,12 +25,14 @@ class ControlSchemeTest : public GameTest {
   static constexpr float kStep = 1.0f / 120;
 
   void PlayWithStandIn(const std::string& table) {
-    // The shipped table with its levels loaded one by one: the level's own
-    // character, left alone, may roll off and restart a seamless level, and
-    // with it the scheme, in the middle of a check.
+    // The shipped table's scheme on a plain level loaded on its own: the
+    // level's own character, left alone, must neither restart a seamless
+    // level (and with it the scheme) nor land (which resets the scheme's
+    // flags) in the middle of a check.
     std::ifstream in(engine::Resources::Root() / "LevelTables" / (table + ".json"));
     auto json = nlohmann::json::parse(in);
     json["isSeamless"] = false;
+    json["levelsName"] = {"Tutorial/Level1"};
     AddAsset("LevelTables/" + table + "OneByOne.json", json.dump());
     Run run;
     run.levelTable = table + "OneByOne";
