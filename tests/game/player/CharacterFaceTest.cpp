@@ -1,4 +1,6 @@
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/player/CharacterFace.h"
 #include "support/GameFixture.h"
 
@@ -53,6 +55,19 @@ TEST_F(CharacterFaceTest, FartingStrainsAndAKnockOutShowsCirclingStars) {
   engine::Quaternion before = Face().dizzy->localRotation();
   Frames(3);
   EXPECT_LT(std::fabs(glm::dot(before, Face().dizzy->localRotation())), 0.9999f) << "the stars go round";
+}
+
+TEST_F(CharacterFaceTest, ASqueezedHeadNarrowsItsFace) {
+  Frames(1);
+  CharacterFace& face = Face();
+  ASSERT_TRUE(face.body);
+  auto& head = face.body->parts.at(static_cast<std::size_t>(face.headPart));
+  EXPECT_EQ(head.mesh.get(), engine::Mesh::Primitive("Sphere")) << "headPart names the head";
+  head.scale.x *= 0.25f;
+  head.scale.z *= 0.25f;
+  Frames(1);
+  EXPECT_NEAR(face.face->localScale().x, 0.25f, 1e-4f);
+  EXPECT_NEAR(face.face->localScale().y, 1.0f, 1e-4f);
 }
 
 }  // namespace
