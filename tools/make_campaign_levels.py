@@ -13,38 +13,7 @@ the player must see at the start (the spawn and the goal, above the banner).
     python3 tools/make_campaign_levels.py            (write)
     python3 tools/make_campaign_levels.py --check    (fail if the files differ)
 """
-import math
-
-from levelkit import block, emit, level, pad_on_block, place
-
-GROUND = 0.05  # where a character stands on the ground
-
-# The view the player gets on a portrait phone: the camera's 42 degree lens is
-# widened to the screen's shape (x 0.8 / (9/16)). At the start the upgrade
-# buttons cover the screen from the banner (the bottom 9 %) up to about 28 %;
-# the level is framed in the band above them.
-FOV = 42 * 0.8 / (9 / 16)
-ASPECT = 9 / 16
-BAND = (0.31, 0.93)  # bottom and top of the free band, as shares of the height
-SIDE = 0.06
-SPINE = 1.0  # the spine above the spawn point, which the camera follows
-
-
-def framing(spawn, points, pad=1.8, nearest=15.0):
-    """The follow offset that shows `spawn` and every (x, y) of `points`
-    inside the free band of the start screen, with `pad` world units around each."""
-    xs = [spawn[0]] + [p[0] for p in points]
-    ys = [spawn[1] + SPINE] + [p[1] for p in points]
-    tan = math.tan(math.radians(FOV / 2))
-    half_w = (max(xs) - min(xs)) / 2 + pad
-    half_h = (max(ys) - min(ys)) / 2 + pad
-    band = BAND[1] - BAND[0]
-    distance = max(nearest, half_w / (tan * ASPECT * (1 - 2 * SIDE)), half_h / (tan * band))
-    # The band's middle lies above the screen's middle; the camera looks that much lower.
-    centre_x = (max(xs) + min(xs)) / 2
-    centre_y = (max(ys) + min(ys)) / 2 - ((BAND[0] + BAND[1]) / 2 - 0.5) * 2 * distance * tan
-    return (round(centre_x - spawn[0], 2), round(centre_y - (spawn[1] + SPINE), 2), round(-distance, 2))
-
+from levelkit import GROUND, block, emit, framing, level, pad_on_block, place
 
 def rival(name, x, y=0.0, delay=2.5):
     """A rival farter standing at (x, y); it waits `delay` seconds before it flies at the player."""
@@ -173,115 +142,119 @@ def pad_level(name, spawn, pad_x, pad_top, gameover=(), gimics=(), see=(), width
 LEVELS = [
     # --- The gesture: hold, drag toward where you want to go, let go to land.
     pad_level("01_FirstHop", (-4, 0), 2.5, 0.6),
-    pad_level("02_UpTheStep", (-5, 0), 3, 3.0),
-    pad_level("03_OverTheWall", (-6, 0), 4.5, 0.6, gimics=[block("Wall", (-1, 2.5), (1.2, 5, 4))]),
-    pad_level("04_Stairs", (-7, 0), 6, 6.5,
-              gimics=[block("Step1", (-2.5, 1), (3, 2, 4)), block("Step2", (2, 2.25), (2.5, 4.5, 4))]),
-    # --- Rivals: knock them out with the fart (it blows out behind you); each drops a coin.
-    stage("05_FirstRival", (-5, 0), (2, 1), clear=[rival("Rival", 2, delay=4)]),
-    stage("06_RivalPair", (-6, 0), (5, 4),
-          clear=[rival("RivalLow", 0, delay=3), rival("RivalHigh", 5, 3.0, delay=5)],
-          gimics=[block("Perch", (5, 1.5), (3, 3, 4))], see=[(0, 1)]),
+    pad_level("02_UpTheStep", (-4, 0), 3, 3.0),
+    pad_level("03_OverTheWall", (-5, 0), 4, 0.6, gimics=[block("Wall", (-0.5, 2.5), (1.2, 5, 4))]),
+    pad_level("04_Stairs", (-6, 0), 5, 6.5,
+              gimics=[block("Step1", (-2.5, 1), (2.5, 2, 4)), block("Step2", (1, 2.25), (2, 4.5, 4))]),
+    # --- Rivals: knock them out with the fart (it blows out behind you); each may drop a coin.
+    stage("05_FirstRival", (-4, 0), (2.5, 2), clear=[rival("Rival", 2.5, 1.0, delay=4)],
+          gimics=[block("Stage", (2.5, 0.5), (3, 1, 4))]),
+    stage("06_RivalPair", (-5, 0), (4.5, 4), clear=[rival("RivalLow", 0, delay=3), rival("RivalHigh", 4.5, 3.0, delay=5)],
+          gimics=[block("Perch", (4.5, 1.5), (2.5, 3, 4))], see=[(0, 1)]),
     # --- A guarded toilet: it opens once its guards are down, then takes you in.
-    stage("07_GuardedToilet", (-6, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
-          gimics=[rival("Guard", 0.5, delay=3)]),
-    stage("08_TwoGuards", (-7, 0), (5.5, 4),
-          clear=[toilet("Toilet", 5.5, 3.0, guards=["GuardA", "GuardB"])],
-          gimics=[block("Plinth", (5.5, 1.5), (3, 3, 4)), rival("GuardA", -1.5, delay=3),
-                  rival("GuardB", 2, delay=5)]),
+    stage("07_GuardedToilet", (-5, 0), (4.5, 1.5), clear=[toilet("Toilet", 4.5, 0.5, guards=["Guard"])],
+          gimics=[rival("Guard", 0, delay=3), block("Plinth", (4.5, 0.25), (2.5, 0.5, 4))]),
+    stage("08_TwoGuards", (-6, 0), (4.5, 4), clear=[toilet("Toilet", 4.5, 3.0, guards=["GuardA", "GuardB"])],
+          gimics=[block("Tower", (4.5, 1.5), (2.5, 3, 4)), rival("GuardA", -2, delay=3),
+                  rival("GuardB", 1, 2.0, delay=5), block("Ledge", (1, 1.7), (2, 0.6, 4))]),
     # --- A cubicle: touch its door and it shuts behind you.
-    stage("09_Cubicle", (-6, 0), (4.5, 1.3), clear=[cubicle("Cubicle", 4.5)],
-          gimics=[block("Hurdle", (-0.5, 1.25), (1, 2.5, 4)), rival("Loiterer", 1.5, delay=6)]),
+    stage("09_Cubicle", (-5, 0), (4, 1.3), clear=[cubicle("Cubicle", 4)],
+          gimics=[block("Hurdle", (-1, 1.25), (1, 2.5, 4)), rival("Loiterer", 1.5, delay=6)]),
     # --- Hostile characters, one at a time.
-    pad_level("10_Boxer", (-6, 0), 5, 3.0, gameover=[boxer("Boxer", 1.5, facing=-1)], see=[(1.5, 1)]),
-    stage("11_Runner", (-5, 0), (3, 1), clear=[runner("Runner", 3)],
-          gimics=[block("Crate", (0, 0.75), (1.2, 1.5, 4))]),
-    stage("12_Kisser", (-6, 0), (5.5, 1), clear=[toilet("Toilet", 5.5, guards=["GameOver/Kisser"])],
-          gameover=[kisser("Kisser", 2, reach=4.5)]),
-    pad_level("13_Shark", (-7, 0), 6, 5.0, gameover=[shark("Shark", -2.5, 2.5, width=5, height=3.5, lap=7)],
+    pad_level("10_Boxer", (-5, 0), 4.5, 3.0, gameover=[boxer("Boxer", 1, facing=-1)], see=[(1, 1)]),
+    stage("11_Runner", (-4, 0), (3, 1), clear=[runner("Runner", 3)],
+          gimics=[block("Crate", (0, 0.75), (1.2, 1.5, 4)), block("Shelf", (-4, 4), (3, 0.6, 4))]),
+    stage("12_Kisser", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 4.5)],
+          gameover=[kisser("Kisser", 1.5, reach=4)], gimics=[block("Lookout", (-2, 3), (2.5, 0.6, 4))]),
+    pad_level("13_Shark", (-6, 0), 5, 5.0, gameover=[shark("Shark", -2.5, 2.5, width=5, height=3.5, lap=7)],
               gimics=[block("Rest", (-2.5, 0.5), (2, 1, 4))]),
     # --- Hazards and traps: spikes, the glove box, timed jets, a jet that never stops, a cannon.
-    pad_level("14_Spikes", (-6, 0), 5, 1.0, gameover=[spikes("SpikesA", -1), spikes("SpikesB", 0.6),
-                                                       spikes("SpikesC", 2.2)]),
-    pad_level("15_GloveBox", (-6, 0), 5.5, 4.0, gameover=[glove_box("Glove", 1, 1.2, facing=1, interval=2.5)],
-              gimics=[block("GloveStand", (0.5, 0.3), (1.2, 0.6, 2))]),
-    pad_level("16_Nozzle", (-6, 0), 5.5, 2.0, gameover=[nozzle("Nozzle", 0, 13.5, down=True)], see=[(0, 9)]),
-    pad_level("17_Jet", (-6, 0), 6, 5.5, gameover=[jet("Jet", 1, 0.1, angle=0)],
-              gimics=[block("Ledge", (1, 8.5), (4, 0.6, 4))]),
-    stage("18_Cannon", (-4, 0), (6, 1), clear=[toilet("Toilet", 6)],
-          gameover=[cannon("Cannon", -11, 0.6, interval=2.0)], see=[(-10, 1)]),
+    pad_level("14_Spikes", (-5, 0), 4.5, 1.0, gameover=[spikes("SpikesA", -1.5), spikes("SpikesB", 0),
+                                                       spikes("SpikesC", 1.6)]),
+    pad_level("15_GloveBox", (-5, 0), 4.5, 4.0, gameover=[glove_box("Glove", 0.5, 1.2, facing=1, interval=2.5)],
+              gimics=[block("GloveStand", (0, 0.3), (1.2, 0.6, 2))]),
+    pad_level("16_Nozzle", (-5, 0), 4.5, 2.0, gameover=[nozzle("Nozzle", 0, 8.1, down=True)],
+              gimics=[block("Beam", (0, 8.7), (6, 0.6, 4))], see=[(0, 9)]),
+    pad_level("17_Jet", (-5, 0), 3, 1.5, gameover=[jet("JetBehind", 6.5, 0.1, angle=0), jet("JetAbove", 11.9, 9, angle=90)],
+              see=[(6.5, 5)]),
+    pad_level("18_Cannon", (-5, 0), 5, 6.0, gameover=[cannon("Cannon", -11, 3.5, interval=2.0)],
+              gimics=[block("CannonShelf", (-11, 3), (1.6, 0.4, 3))], see=[(-10.5, 4)]),
     # --- Fever: a hamburger makes your farts wild until the level ends.
-    pad_level("19_Fever", (-7, 0), 6, 7.0, gimics=[burger("Burger", -3, 2.5), block("Tower", (1.5, 2.5), (1.2, 5, 4))]),
+    pad_level("19_Fever", (-6, 0), 5, 7.0, gimics=[burger("Burger", -3, 2.5), block("Tower", (1, 2.5), (1.2, 5, 4))]),
     # --- Bouncers, loose crates, hanging chains, torches, an updraft and the rubber cup.
-    pad_level("20_Bouncer", (-7, 0), 5.5, 8.0, gimics=[bouncer("Bouncer", -1.5, 0.2, force=4),
-                                                        block("Shelf", (-7.5, 4.5), (3, 0.6, 4))]),
-    stage("21_Crates", (-6, 0), (5, 1), clear=[toilet("Toilet", 5.5, guards=["Guard"])],
+    pad_level("20_Bouncer", (-5, 0), 4.5, 8.0, gimics=[bouncer("Bouncer", -1, 0.2, force=4),
+                                                        block("Overhang", (1.5, 5), (3, 0.6, 4))]),
+    stage("21_Crates", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gimics=[crate("Crate1", 0), crate("Crate2", 0, 0.8), crate("Crate3", 1), crate("Crate4", 1, 0.8),
-                  crate("Crate5", 0.5, 1.6), rival("Guard", 3, delay=4)]),
-    pad_level("22_Chains", (-6, 0), 5.5, 2.5, gimics=[chain("ChainA", -1.5, 13.5), chain("ChainB", 0.5, 13.5),
-                                                       chain("ChainC", 2.5, 13.5)]),
-    stage("23_Torches", (-7, 0), (4.5, 1), clear=[rival("RivalA", -1, delay=3), rival("RivalB", 4.5, delay=5)],
-          gimics=[torch("TorchA", -4), torch("TorchB", 1.5), torch("TorchC", 7)]),
-    pad_level("24_Updraft", (-7, 0), 5, 10.0, gimics=[updraft("Updraft", -1.5, 4.5, size=(2.5, 9, 3), force=500),
-                                                       block("Chimney", (1.5, 4), (1, 8, 4))]),
-    pad_level("25_RubberCup", (-6, 0), 5, 4.0, gimics=[block("Overhang", (0, 6), (5, 0.6, 4))], player_set=CUP),
-    stage("26_Bystanders", (-7, 0), (6, 1), clear=[toilet("Toilet", 6.5)],
-          gameover=[boxer("Boxer", 1, facing=1), spikes("Spikes", 4)],
-          gimics=[bystander("Sparring", 2.2, z=0.0), bystander("Onlooker", -2)]),
+                  crate("Crate5", 0.5, 1.6), rival("Guard", 3, delay=4), block("Roof", (0.5, 3.5), (4, 0.6, 4))]),
+    pad_level("22_Chains", (-5, 0), 4.5, 2.5, gimics=[chain("ChainA", -1.5, 6.5), chain("ChainB", 0.5, 6.5),
+                                                       chain("ChainC", 2.5, 6.5),
+                                                       block("Rail", (0.5, 6.8), (6, 0.4, 4))]),
+    stage("23_Torches", (-5, 0), (4, 4), clear=[rival("RivalA", -0.5, delay=3), rival("RivalB", 4, 3.0, delay=5)],
+          gimics=[torch("TorchA", -3), torch("TorchB", 1.5), torch("TorchC", 4, 3.0),
+                  block("Balcony", (4, 1.5), (3, 3, 4))], see=[(-0.5, 1)]),
+    pad_level("24_Updraft", (-5, 0), 4, 9.0, gimics=[updraft("Updraft", -1.5, 4.5, size=(2.5, 9, 3), force=500),
+                                                      block("Chimney", (1, 4), (1, 8, 4))]),
+    pad_level("25_RubberCup", (-5, 0), 4, 4.0, gimics=[block("Post", (-0.5, 1), (0.8, 2, 4))], player_set=CUP),
+    stage("26_Bystanders", (-5, 0), (5, 1), clear=[toilet("Toilet", 5)],
+          gameover=[boxer("Boxer", 0.5, facing=1), spikes("Spikes", 3)],
+          gimics=[bystander("Sparring", 1.7), bystander("Onlooker", -2.5), block("Bridge", (1.5, 3.5), (4, 0.6, 4))]),
     # --- Combinations.
-    stage("27_GuardsAndSpikes", (-7, 0), (6, 3.5), clear=[toilet("Toilet", 6, 2.5, guards=["GuardA", "GuardB"])],
-          gameover=[spikes("SpikesA", 0), spikes("SpikesB", 1.6)],
-          gimics=[block("Plinth", (6, 1.25), (3, 2.5, 4)), rival("GuardA", -3, delay=3), rival("GuardB", 3.5, delay=4)]),
-    pad_level("28_SharkAndBurger", (-7, 0), 6.5, 6.0,
-              gameover=[shark("Shark", -3, 3, width=6, height=3, lap=6)],
-              gimics=[burger("Burger", -5, 2)], see=[(-3, 6)]),
-    stage("29_BoxerGuard", (-7, 0), (6, 1), clear=[toilet("Toilet", 6.5, guards=["Guard"])],
-          gameover=[boxer("Boxer", 3.5, facing=-1)],
-          gimics=[rival("Guard", -1, delay=3), block("Roof", (3.5, 5), (3, 0.6, 4))]),
-    pad_level("30_NozzleCorridor", (-7, 0), 6, 3.0,
-              gameover=[nozzle("NozzleA", -2, 13.5, delay=0.2), nozzle("NozzleB", 2, 13.5, delay=1.4)],
-              gimics=[rival("Rival", 0, delay=5)], see=[(0, 9)]),
-    stage("31_KisserCrates", (-7, 0), (6, 1), clear=[toilet("Toilet", 6.5, guards=["GameOver/Kisser"])],
-          gameover=[kisser("Kisser", 3.5, reach=5)],
-          gimics=[crate("Crate1", 0.5), crate("Crate2", 0.5, 0.8),
-                  crate("Crate3", 1.5)]),
-    pad_level("32_CannonBounce", (-6, 0), 6, 8.5,
-              gameover=[cannon("Cannon", -11, 0.6, interval=1.5)],
-              gimics=[bouncer("Bouncer", 0, 0.2, force=4.5), block("Ledge", (-6, 4), (3, 0.6, 4))]),
-    stage("33_RunnerPack", (-6, 0), (4, 1), clear=[runner("RunnerA", 1), runner("RunnerB", 4, speed=2),
-                                                  runner("RunnerC", 7, speed=2.5)],
-          gimics=[chain("Chain", 2.5, 13.5)], see=[(7, 1)]),
-    pad_level("34_GloveStairs", (-7, 0), 6.5, 7.0,
+    stage("27_GuardAndSpikes", (-6, 0), (5, 3.5), clear=[toilet("Toilet", 5, 2.5, guards=["Guard"])],
+          gameover=[spikes("SpikesA", -0.5), spikes("SpikesB", 1.1)],
+          gimics=[block("Plinth", (5, 1.25), (2.5, 2.5, 4)), rival("Guard", -2.5, delay=3)]),
+    pad_level("28_SharkAndBurger", (-6, 0), 5, 6.0,
+              gameover=[shark("Shark", -3, 3, width=5.5, height=3, lap=6)],
+              gimics=[burger("Burger", -4.5, 2)], see=[(-3, 6)]),
+    stage("29_BoxerGuard", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
+          gameover=[boxer("Boxer", 2.5, facing=-1)],
+          gimics=[rival("Guard", -1, delay=3), block("Roof", (2.5, 5), (3, 0.6, 4))]),
+    pad_level("30_NozzleCorridor", (-5, 0), 5, 3.0,
+              gameover=[nozzle("NozzleA", -1.5, 7.1, delay=0.2), nozzle("NozzleB", 1.5, 7.1, delay=1.4)],
+              gimics=[rival("Rival", 0, delay=5), block("Ceiling", (0, 7.7), (7, 0.6, 4))], see=[(0, 8)]),
+    stage("31_KisserCrates", (-5, 0), (5, 1), clear=[toilet("Toilet", 5)],
+          gameover=[kisser("Kisser", 2.5, reach=4.5)],
+          gimics=[crate("Crate1", -0.5), crate("Crate2", -0.5, 0.8), crate("Crate3", 0.5)]),
+    pad_level("32_CannonBounce", (-5, 0), 5, 8.0,
+              gameover=[cannon("Cannon", -11, 4.5, interval=1.5)],
+              gimics=[bouncer("Bouncer", -1, 0.2, force=4.5), block("CannonShelf", (-11, 4), (1.6, 0.4, 3))],
+              see=[(-10.5, 5)]),
+    stage("33_RunnerPack", (-5, 0), (3, 1), clear=[runner("RunnerA", 0), runner("RunnerB", 3, speed=2),
+                                                  runner("RunnerC", 5.5, speed=2.5)],
+          gimics=[chain("Chain", 1.5, 7), block("Beam", (1.5, 7.2), (3, 0.4, 4))], see=[(5.5, 1)]),
+    pad_level("34_GloveStairs", (-6, 0), 5.5, 7.0,
               gameover=[glove_box("GloveLow", -4, 3.0, facing=1, interval=2.2),
-                        glove_box("GloveHigh", 8.5, 6.0, facing=-1, interval=2.6, delay=1.3)],
-              gimics=[block("Step1", (-1.5, 1.25), (3, 2.5, 4)), block("Step2", (2.5, 2.5), (2.5, 5, 4))]),
+                        glove_box("GloveHigh", 9, 7.5, facing=-1, interval=2.6, delay=1.3)],
+              gimics=[block("Step1", (-1.5, 1.25), (2.5, 2.5, 4)), block("Step2", (2, 2.5), (2, 5, 4))],
+              see=[(9, 7.5)]),
     # --- The last stretch: higher, heavier and more crowded; upgrades make these easier.
-    pad_level("35_Skyward", (-7, 0), 6, 10.5, gimics=[block("Wall", (0, 3.5), (1.2, 7, 4))], gravity=11.0),
-    stage("36_RivalSquad", (-7, 0), (6, 4), clear=[rival("RivalA", -2, delay=3), rival("RivalB", 2, delay=4),
-                                                  rival("RivalC", 6, 3.0, delay=5)],
-          gimics=[block("Perch", (6, 1.5), (3, 3, 4)), torch("Torch", -5)], see=[(-2, 1)]),
-    stage("37_HighThrone", (-7, 0), (6, 8), clear=[toilet("Toilet", 6, 7.0, guards=["GuardA", "GuardB"])],
-          gimics=[block("Throne", (6, 3.5), (3, 7, 4)), rival("GuardA", -2, delay=3),
-                  rival("GuardB", 2.5, delay=5)], gravity=10.5),
-    pad_level("38_SharkTank", (-7, 0), 6.5, 4.0,
-              gameover=[shark("SharkLow", -4, 1.5, width=5, height=2.5, lap=5),
-                        shark("SharkHigh", 1, 6, width=4, height=3, lap=7), spikes("Spikes", 2)],
-              gimics=[block("Island", (-1, 0.5), (2, 1, 4))], see=[(-1, 9)]),
-    stage("39_Gauntlet", (-7, 0), (6.5, 1), clear=[toilet("Toilet", 7, guards=["Guard"])],
-          gameover=[jet("Jet", -2, 0.1), nozzle("Nozzle", 2, 13.5, delay=0.8), kisser("Kisser", 4.5, reach=3.5)],
-          gimics=[rival("Guard", 0, delay=4)], see=[(0, 9)]),
-    pad_level("40_CupTower", (-7, 0), 6, 9.0, gimics=[block("TowerA", (-2, 3), (1.2, 6, 4)),
-                                                       block("TowerB", (2.5, 4.5), (1.2, 9, 4)),
-                                                       burger("Burger", 0, 6)], player_set=CUP, gravity=10.5),
-    stage("41_Everything", (-7, 0), (6.5, 5), clear=[toilet("Toilet", 6.5, 4.0, guards=["GuardA", "GuardB"])],
-          gameover=[boxer("Boxer", 0, facing=-1), spikes("Spikes", 3), cannon("Cannon", -11, 0.6, interval=2.5)],
-          gimics=[block("Plinth", (6.5, 2), (3, 4, 4)), rival("GuardA", -3, delay=3), rival("GuardB", 3, delay=5),
-                  bouncer("Bouncer", 3.5, 4.2), chain("Chain", 1.5, 13.5)]),
-    pad_level("42_Summit", (-7, 0), 6.5, 11.5,
-              gameover=[glove_box("Glove", 8.5, 9.0, facing=-1, interval=3.0), jet("Jet", 1, 0.1)],
-              gimics=[block("Step1", (-3, 2), (2.5, 0.6, 4)), block("Step2", (1, 6.5), (2.5, 0.6, 4)),
+    pad_level("35_Skyward", (-5, 0), 4.5, 10.0, gimics=[block("Wall", (0, 3.5), (1.2, 7, 4))], gravity=13.0),
+    stage("36_RivalSquad", (-5, 0), (5, 4), clear=[rival("RivalA", -1.5, delay=3), rival("RivalB", 1.5, delay=4),
+                                                  rival("RivalC", 5, 3.0, delay=5)],
+          gimics=[block("Perch", (5, 1.5), (2.5, 3, 4)), torch("Torch", -3.5)], see=[(-1.5, 1)]),
+    stage("37_HighThrone", (-5, 0), (4.5, 8), clear=[toilet("Toilet", 4.5, 7.0, guards=["GuardA", "GuardB"])],
+          gimics=[block("Throne", (4.5, 3.5), (2.5, 7, 4)), rival("GuardA", -1.5, delay=3),
+                  rival("GuardB", 1.5, 4.0, delay=5), block("Ledge", (1.5, 3.7), (2, 0.6, 4))], gravity=13.0),
+    pad_level("38_SharkTank", (-6, 0), 5, 4.0,
+              gameover=[shark("SharkLow", -1.5, 0.6, width=4, height=2, lap=6), shark("SharkBack", -11, 4, width=3, height=3, lap=5),
+                        spikes("Spikes", 3)],
+              see=[(-10, 6)]),
+    stage("39_Gauntlet", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
+          gameover=[jet("Jet", 7.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 3.5, reach=3)],
+          gimics=[rival("Guard", 0, delay=4), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
+    pad_level("40_CupTower", (-5, 0), 4.5, 9.0, gimics=[block("TowerA", (-1.5, 3), (1.2, 6, 4)),
+                                                         block("TowerB", (2, 4.5), (1.2, 9, 4)),
+                                                         burger("Burger", 0.3, 6.5)], player_set=CUP, gravity=12.0),
+    stage("41_Everything", (-6, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
+          gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 2.2), cannon("Cannon", -11, 6.5, interval=2.5)],
+          gimics=[block("Plinth", (5, 2), (2.5, 4, 4)), rival("GuardA", -3, delay=3), rival("GuardB", 2.5, delay=5),
+                  bouncer("Bouncer", 2.5, 4.7), block("BouncerStand", (2.5, 2.25), (1.4, 4.5, 3)),
+                  block("CannonShelf", (-11, 6), (1.6, 0.4, 3)), chain("Chain", 0.5, 13.5)], see=[(-10.5, 7)]),
+    pad_level("42_Summit", (-6, 0), 5, 11.0,
+              gameover=[glove_box("Glove", 9.5, 8.5, facing=-1, interval=3.0), jet("Jet", 0.5, 0.1)],
+              gimics=[block("Step1", (-3, 2.5), (2.5, 0.6, 4)), block("Step2", (1, 6.5), (2.5, 0.6, 4)),
                       updraft("Updraft", -6, 7, size=(2.5, 6, 3), force=400), rival("Rival", 3, delay=4)],
-              gravity=11.0),
+              gravity=13.0, see=[(9.5, 8.5)]),
 ]
 
 # Characters a fart knocks out: each may carry one coin.
