@@ -31,8 +31,17 @@ constexpr float kTeleportDistance = 1.0f;
 
 Rigidbody* ActiveRagdoll::Muscle::body() const {
   if (Rigidbody* b = rigidbody.Get()) return b;
-  if (ConfigurableJoint* j = joint.Get()) return j->GetComponent<Rigidbody>();
-  return nullptr;
+  ConfigurableJoint* j = joint.Get();
+  if (!j) return nullptr;
+  // Looked up once per joint: a look-up by type casts every component of the
+  // object, and this runs for every muscle in every step.
+  if (cachedBodyJoint_ == j->GetInstanceID()) {
+    if (Rigidbody* b = cachedBody_.Get()) return b;
+  }
+  Rigidbody* b = j->GetComponent<Rigidbody>();
+  cachedBody_ = b;
+  cachedBodyJoint_ = j->GetInstanceID();
+  return b;
 }
 
 ActiveRagdoll::Muscle* ActiveRagdoll::FindMuscle(const std::string& name) {
@@ -122,12 +131,11 @@ void ActiveRagdoll::CarryAnimatedRoot() {
   Transform* root = followRoot.Get();
   if (!root || muscles.empty()) return;
   Transform* hipsTarget = muscles[0].target.Get();
-  Rigidbody* hipsBody = muscles[0].rigidbody ? muscles[0].rigidbody.Get()
-                        : muscles[0].joint ? muscles[0].joint->GetComponent<Rigidbody>() : nullptr;
+  Rigidbody* hipsBody = muscles[0].body();
   if (!hipsTarget || !hipsBody) return;
   float lowestBody = hipsBody->position().y, lowestTarget = hipsTarget->position().y;
   for (auto& m : muscles) {
-    Rigidbody* body = m.rigidbody ? m.rigidbody.Get() : m.joint ? m.joint->GetComponent<Rigidbody>() : nullptr;
+    Rigidbody* body = m.body();
     if (body) lowestBody = std::min(lowestBody, body->position().y);
     if (Transform* t = m.target.Get()) lowestTarget = std::min(lowestTarget, t->position().y);
   }

@@ -44,6 +44,10 @@ class ActiveRagdoll final : public Behaviour {
 
     /// The muscle's body: `rigidbody`, else the one on the joint's object; null when neither exists.
     Rigidbody* body() const;
+
+   private:
+    mutable Ref<Rigidbody> cachedBody_;
+    mutable ObjectId cachedBodyJoint_;
   };
 
   std::vector<Muscle> muscles;
