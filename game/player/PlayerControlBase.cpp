@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/ragdoll/ActiveRagdoll.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/InputProvider.h"
@@ -115,6 +116,11 @@ void BallControlBase::BallSetUp() {
   if (!ball.root) return;
   ball.root->transform().SetLocalScale(Vector3(sphereColliderScale));
   for (engine::Collider* c : ball.root->GetComponentsInChildren<engine::Collider>(true)) c->material = physicMaterial;
+  // The ball wraps the whole body: against its own limbs it would push them
+  // off the joints and the character would fly apart.
+  for (Rigidbody* body : character.GetComponentsInChildren<Rigidbody>(true)) {
+    if (body != player->spineRigidbody.Get()) engine::Physics::IgnoreCollision(*player->spineRigidbody, *body);
+  }
 }
 
 void BallControlBase::KeepPosition(bool capRise) {
