@@ -299,7 +299,10 @@ Samples Confetti() {
   for (int k = 0; k < 28; ++k) {
     double at = rng.Range(0.05, 0.8);
     double f = rng.Range(2800, 6200);
-    MixInto(s, Note(f, 0.07, rng.Range(0.012, 0.03), false), at, rng.Range(0.08, 0.22) * (1 - at));
+    // Drawn one by one: the order of a call's arguments differs between compilers.
+    double gain = rng.Range(0.08, 0.22) * (1 - at);
+    double decay = rng.Range(0.012, 0.03);
+    MixInto(s, Note(f, 0.07, decay, false), at, gain);
   }
   Finish(s, 0.8);
   return s;

@@ -20,6 +20,13 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
   app.add_option("--level-table", options.levelTable, "Play this level table (under LevelTables/) instead of the A/B test's");
   app.add_flag("--autoplay", options.autoplay, "Let the built-in player play with the pointer");
   app.add_flag("--print-results", options.printResults, "Print each level's result as it happens");
+  app.add_option("--level", options.level, "Play only this level of the table, over and over (its name, e.g. Level3, or its place from 1)");
+  app.add_option("--check-levels", options.checkTables,
+                 "Check every level of these tables (all when none is named) and exit non-zero on any error")
+      ->expected(0, -1)
+      ->type_name("[TABLE...]");
+  app.add_option("--contact-sheet", options.contactSheet,
+                 "Write one PNG with a labelled picture of every level of the table at its start, then quit");
 }
 
 void InstallGame(engine::Engine& engine, const GameOptions& options) {

@@ -11,6 +11,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "game/app/GameOptions.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/StageColliderSetter.h"
@@ -47,6 +48,14 @@ void LevelManager::Init(GameManager* gameManager) {
     levelsName_ = table->levelsName;
   }
   if (table) table_ = *table;
+  if (const std::string& only = GameOptions::Current().level; !only.empty()) {
+    // A designer trying one level: it alone, over and over.
+    if (std::string entry = table_.FindEntry(only); !entry.empty()) {
+      levelsName_ = {entry};
+    } else {
+      Log::Error(fmt::format("--level: the table {} has no level \"{}\"; playing the whole table", tablePath, only));
+    }
+  }
   if (levelsName_.empty()) {
     Log::Error("the level table lists no levels; keeping \"Level0\"");
     levelsName_ = {"Level0"};

@@ -18,6 +18,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -65,6 +66,12 @@ class StepProbe : public engine::EngineSystem {
 struct GameRun {
   std::string levelTable = "HoldAndDrag";
   bool autoplay = false;
+  /// The simulated phone screen's dots per inch; at 250 the game renders at the full 1080 x 1920.
+  float dpi = 250;
+  /// `--quality`: a tier pinned for the run; empty lets resolution control choose.
+  std::string quality;
+  /// Input script to replay and file to record to.
+  engine::InputConfig input;
   /// Runs after the engine exists and before the first frame (preferences, settings).
   std::function<void()> beforeFirstFrame;
 };
@@ -117,7 +124,9 @@ class GameTest : public ::testing::Test {
       lines.push_back({text, level, engine::Time::frameCount()});
     });
     engine::PlatformConfig platform;
-    platform.render.dpi = 250;
+    platform.render.dpi = run.dpi;
+    platform.input = run.input;
+    platform.render.quality = run.quality;
     engine::InstallPlatform(*engine_, platform);
     Vexlo::HyperCasual::KitConfig kit;
     Vexlo::HyperCasual::InstallKit(*engine_, kit);
@@ -147,6 +156,8 @@ class GameTest : public ::testing::Test {
 
   engine::Engine& engine() { return *engine_; }
   engine::Scene& scene() { return engine_->scene(); }
+  /// The run's data folder (preferences, the SDK stand-ins' event logs); it survives Restart.
+  std::filesystem::path dataDir() const { return base_ / "data"; }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
       engine_->Frame(1.0 / 60.0);

@@ -20,6 +20,7 @@
 #include "engine/render/ParticleDrawList.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/UiDrawList.h"
+#include "engine/render/gl/GlPlatform.h"
 #include "engine/render/gl/Shaders.h"
 
 namespace engine::gl {
@@ -93,19 +94,22 @@ GlRenderer::~GlRenderer() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
 }
 
-bool GlRenderer::BuildProgram(ProgramId id, const char* defines, const char* vertex, const char* fragment,
-                              bool frameBlock, std::string& error) {
-  std::string header = std::string("#version 330 core\n") + defines + (frameBlock ? shaders::kFrameBlock : "");
+bool GlRenderer::BuildProgram(ProgramId id, GlslDialect dialect, std::string& error) {
+  const shaders::ProgramSource& source = shaders::kPrograms[id];
   std::string compileError;
-  unsigned vs = Compile(GL_VERTEX_SHADER, header + vertex, compileError);
+  unsigned vs = Compile(GL_VERTEX_SHADER,
+                        AssembleShader(dialect, ShaderStage::Vertex, source.defines, source.frameBlock, source.vertex),
+                        compileError);
   if (!vs) {
-    error = "vertex shader " + std::to_string(id) + ": " + compileError;
+    error = std::string("vertex shader ") + source.name + ": " + compileError;
     return false;
   }
-  unsigned fs = Compile(GL_FRAGMENT_SHADER, header + fragment, compileError);
+  unsigned fs = Compile(GL_FRAGMENT_SHADER,
+                        AssembleShader(dialect, ShaderStage::Fragment, source.defines, source.frameBlock, source.fragment),
+                        compileError);
   if (!fs) {
     glDeleteShader(vs);
-    error = "fragment shader " + std::to_string(id) + ": " + compileError;
+    error = std::string("fragment shader ") + source.name + ": " + compileError;
     return false;
   }
   GLuint program = glCreateProgram();
@@ -119,7 +123,7 @@ bool GlRenderer::BuildProgram(ProgramId id, const char* defines, const char* ver
   if (!ok) {
     char log[2048] = {};
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = "program " + std::to_string(id) + ": " + log;
+    error = std::string("program ") + source.name + ": " + log;
     glDeleteProgram(program);
     return false;
   }
@@ -149,23 +153,14 @@ bool GlRenderer::BuildProgram(ProgramId id, const char* defines, const char* ver
 }
 
 bool GlRenderer::Init(std::string& error) {
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version());
-    return false;
-  }
+  if (!ContextIsSufficient(error)) return false;
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  rendererName_ = std::string(renderer ? renderer : "?") + " / OpenGL " + (version ? version : "?");
+  rendererName_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
 
-  using namespace shaders;
-  if (!BuildProgram(kUnlit, "#define UNLIT\n", kSurfaceVertex, kSurfaceFragment, true, error) ||
-      !BuildProgram(kLit, "#define LIT\n", kSurfaceVertex, kSurfaceFragment, true, error) ||
-      !BuildProgram(kToon, "#define TOON\n", kSurfaceVertex, kSurfaceFragment, true, error) ||
-      !BuildProgram(kOutline, "", kOutlineVertex, kOutlineFragment, true, error) ||
-      !BuildProgram(kDepth, "", kDepthVertex, kDepthFragment, false, error) ||
-      !BuildProgram(kColored, "", kColoredVertex, kColoredFragment, true, error) ||
-      !BuildProgram(kUi, "", kUiVertex, kUiFragment, false, error)) {
-    return false;
+  const GlslDialect dialect = ContextDialect();
+  for (int id = 0; id < kProgramCount; ++id) {
+    if (!BuildProgram(static_cast<ProgramId>(id), dialect, error)) return false;
   }
 
   glGenBuffers(1, &frameUbo_);
@@ -610,7 +605,8 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
                                light->shadowBias * texelWorld[0] / std::max(depthRange0, 1e-3f), 1.0f / static_cast<float>(resolution));
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   glViewport(0, 0, resolution, resolution);
   glEnable(GL_DEPTH_TEST);

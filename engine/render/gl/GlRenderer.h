@@ -9,6 +9,7 @@
 #include "engine/render/RenderStats.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/ShaderPrelude.h"
 
 namespace engine {
 class Camera;
@@ -21,7 +22,7 @@ namespace engine::gl {
 
 using FrameStats = RenderStats;
 
-/// The forward renderer on OpenGL 3.3 core. Draws the main camera's view
+/// The forward renderer on OpenGL 3.3 core or OpenGL ES 3.0. Draws the main camera's view
 /// (shadow maps, opaque surfaces, toon outlines, blended surfaces, lines and
 /// trails, particles) into a target of the render scale and sample count,
 /// scales it onto a target of the screen's size, and draws the UI on top.
@@ -103,8 +104,7 @@ class GlRenderer {
     Vector4 cameraPos, lightDir, lightColor, ambient, shadowParams, shadowTexel, viewport;
   };
 
-  bool BuildProgram(ProgramId id, const char* defines, const char* vertex, const char* fragment, bool frameBlock,
-                    std::string& error);
+  bool BuildProgram(ProgramId id, GlslDialect dialect, std::string& error);
   GpuMesh* Upload(const Mesh& mesh);
   unsigned TextureFor(const std::shared_ptr<Texture2D>& texture, unsigned fallback);
   void EnsureTarget(Target& t, int width, int height, int samples, bool depth);

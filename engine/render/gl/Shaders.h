@@ -1,7 +1,8 @@
 #pragma once
 
-// GLSL 3.30 sources of the renderer's programs. Surface programs are built
-// from one source with UNLIT, LIT or TOON defined.
+// Bodies of the renderer's programs, in the common subset of GLSL 3.30 core
+// and GLSL ES 3.00; AssembleShader puts the dialect's prelude in front.
+// Surface programs are built from one source with UNLIT, LIT or TOON defined.
 
 namespace engine::gl::shaders {
 
@@ -186,5 +187,24 @@ out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
+
+struct ProgramSource {
+  const char* name;
+  const char* defines;
+  const char* vertex;
+  const char* fragment;
+  bool frameBlock;
+};
+
+/// Every program the renderer builds, in the order of its program ids.
+inline constexpr ProgramSource kPrograms[] = {
+    {"unlit", "#define UNLIT\n", kSurfaceVertex, kSurfaceFragment, true},
+    {"lit", "#define LIT\n", kSurfaceVertex, kSurfaceFragment, true},
+    {"toon", "#define TOON\n", kSurfaceVertex, kSurfaceFragment, true},
+    {"outline", "", kOutlineVertex, kOutlineFragment, true},
+    {"depth", "", kDepthVertex, kDepthFragment, false},
+    {"colored", "", kColoredVertex, kColoredFragment, true},
+    {"ui", "", kUiVertex, kUiFragment, false},
+};
 
 }  // namespace engine::gl::shaders

@@ -39,6 +39,7 @@ TEST_F(ControlGuideTest, TheTrailFollowsAHeldPointerOnlyForSchemesThatAskForIt) 
   Run run;
   run.levelTable = "LazyJump";
   StartPlaying(run);
+  Frames(60);  // the camera has fitted its view to the screen and come to rest on the stage
   auto near = [](engine::Vector3 a, engine::Vector3 b) { return glm::distance(a, b) < 0.05f; };
   // The HUD reads the pointer phase a frame after the input provider wrote it.
   Press({400, 700});

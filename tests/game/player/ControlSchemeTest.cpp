@@ -1,3 +1,8 @@
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Resources.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/player/PlayerControl19a.h"
 #include "game/player/PlayerControl_GunSprint033.h"
@@ -20,8 +25,15 @@ class ControlSchemeTest : public GameTest {
   static constexpr float kStep = 1.0f / 120;
 
   void PlayWithStandIn(const std::string& table) {
+    // The shipped table with its levels loaded one by one: the level's own
+    // character, left alone, may roll off and restart a seamless level, and
+    // with it the scheme, in the middle of a check.
+    std::ifstream in(engine::Resources::Root() / "LevelTables" / (table + ".json"));
+    auto json = nlohmann::json::parse(in);
+    json["isSeamless"] = false;
+    AddAsset("LevelTables/" + table + "OneByOne.json", json.dump());
     Run run;
-    run.levelTable = table;
+    run.levelTable = table + "OneByOne";
     StartPlaying(run);
     character_ = &player();
     params_ = character_->NormalParameters();
