@@ -23,6 +23,11 @@ foreach(dir nlohmann fmt CLI glm)
   endif()
   file(CREATE_LINK "/usr/include/${dir}" "${host_headers}/${dir}" SYMBOLIC)
 endforeach()
+# The browser's stand-ins for <coroutine> and libepoxy come first.
+include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
+# Coroutines resume each other by tail calls (Chrome 112, Firefox 121, Safari 18.2 and later).
+add_compile_options(-Wno-deprecated-experimental-coroutine -mtail-call)
+add_link_options(-mtail-call)
 set(GLM_INCLUDE_DIR "${host_headers}")
 set(STB_INCLUDE_DIR /usr/include/stb)
 
@@ -55,19 +60,18 @@ set(web_out "${FARTGAME_WEB_OUT}")
 add_executable(fartgame ${CMAKE_SOURCE_DIR}/app/fartgame/main.cpp)
 set_target_properties(fartgame PROPERTIES OUTPUT_NAME fartgame SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${web_out}")
 target_link_libraries(fartgame PRIVATE -Wl,--whole-archive engine kit game -Wl,--no-whole-archive CLI11::CLI11)
-# The font is where the desktop finds it; the large CJK fallback face stays out of the download.
-set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The fonts are where the desktop finds them; the large CJK fallback face stays out of the download.
+set(fonts /usr/share/fonts/truetype/dejavu)
 target_link_options(fartgame PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain
-  -sINVOKE_RUN=0
+  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS
   "--preload-file=${FARTGAME_ASSETS_DIR}@/assets"
-  "--preload-file=${font}@${font}")
-set_property(TARGET fartgame APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell/index.html")
-
-# The page beside the module, with the build number in it.
-add_custom_command(TARGET fartgame POST_BUILD
+  "--preload-file=${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+  "--preload-file=${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
+# The page beside the module.
+add_custom_command(OUTPUT "${web_out}/index.html"
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/shell/index.html" "${web_out}/index.html"
-  VERBATIM)
+  DEPENDS "${CMAKE_SOURCE_DIR}/web/shell/index.html")
+add_custom_target(web_page ALL DEPENDS "${web_out}/index.html")
