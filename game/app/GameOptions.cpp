@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Template.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/ContactSheet.h"
 #include "game/app/RunReporter.h"
 
 namespace {
@@ -39,4 +40,5 @@ void InstallGame(engine::Engine& engine, const GameOptions& options) {
   engine::GameObject& tools = engine.scene().CreateGameObject("RunTools");
   tools.AddComponent<RunReporter>().printResults = options.printResults;
   if (options.autoplay) tools.AddComponent<AutoPlayer>();
+  if (!options.contactSheet.empty()) tools.AddComponent<ContactSheet>().path = options.contactSheet;
 }

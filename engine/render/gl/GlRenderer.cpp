@@ -12,6 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -141,6 +142,11 @@ bool GlRenderer::BuildProgram(ProgramId id, GlslDialect dialect, std::string& er
   p.shadeColor = glGetUniformLocation(program, "_ShadeColor");
   p.emissionColor = glGetUniformLocation(program, "_EmissionColor");
   p.outlineColor = glGetUniformLocation(program, "_OutlineColor");
+  p.gradientColor = glGetUniformLocation(program, "_GradientColor");
+  p.patternColor = glGetUniformLocation(program, "_PatternColor");
+  p.patternScale = glGetUniformLocation(program, "_PatternScale");
+  p.rimColor = glGetUniformLocation(program, "_RimColor");
+  p.outlineRainbow = glGetUniformLocation(program, "_OutlineRainbow");
   p.mainTex = glGetUniformLocation(program, "_MainTex");
   p.shadowMap = glGetUniformLocation(program, "uShadowMap");
   p.texture = glGetUniformLocation(program, "uTexture");
@@ -382,12 +388,21 @@ void GlRenderer::BindMaterial(const Material* material, int program) {
     SetUniform(p.shadeColor, Vector4(1.0f));
     SetUniform(p.emissionColor, Vector4(0, 0, 0, 1));
     SetUniform(p.outlineColor, kErrorColor);
+    SetUniform(p.gradientColor, Vector4(0.0f));
+    SetUniform(p.patternColor, Vector4(0.0f));
+    SetUniform(p.rimColor, Vector4(0.0f));
+    if (p.outlineRainbow >= 0) glUniform1f(p.outlineRainbow, 0.0f);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   } else {
     SetUniform(p.color, ToVec(material->GetColor("_Color")));
     if (p.shadeColor >= 0) SetUniform(p.shadeColor, ToVec(material->GetColor("_ShadeColor")));
     if (p.emissionColor >= 0) SetUniform(p.emissionColor, ToVec(material->GetColor("_EmissionColor")));
     if (p.outlineColor >= 0) SetUniform(p.outlineColor, ToVec(material->GetColor("_OutlineColor")));
+    if (p.gradientColor >= 0) SetUniform(p.gradientColor, ToVec(material->GetColor("_GradientColor")));
+    if (p.patternColor >= 0) SetUniform(p.patternColor, ToVec(material->GetColor("_PatternColor")));
+    if (p.patternScale >= 0) glUniform1f(p.patternScale, material->GetFloat("_PatternScale"));
+    if (p.rimColor >= 0) SetUniform(p.rimColor, ToVec(material->GetColor("_RimColor")));
+    if (p.outlineRainbow >= 0) glUniform1f(p.outlineRainbow, material->GetFloat("_OutlineRainbow"));
     if (p.outlinePixels >= 0) {
       float pixels = material->GetFloat("_OutlineWidth") * kOutlinePixelsPerUnit * frame_.viewport.y / 1920.0f;
       glUniform1f(p.outlinePixels, pixels);
@@ -539,6 +554,7 @@ void GlRenderer::SetupFrame(const Camera& camera, const Light* light, const Rend
   frame_.viewProj = frame_.proj * frame_.view;
   frame_.cameraPos = Vector4(camera.transform().position(), 1.0f);
   frame_.ambient = ToVec(RenderSettings::ambientLight());
+  frame_.time = Vector4(static_cast<float>(Time::time()), static_cast<float>(Time::unscaledTime()), 0.0f, 0.0f);
   frame_.viewport = {static_cast<float>(sceneWidth), static_cast<float>(sceneHeight), 1.0f / static_cast<float>(sceneWidth),
                      1.0f / static_cast<float>(sceneHeight)};
   if (light) {

@@ -56,6 +56,7 @@ class GlRenderer {
     unsigned id = 0;
     int model = -1, normalMatrix = -1, receiveShadows = -1, outlinePixels = -1, lightViewProj = -1, screenSize = -1;
     int color = -1, shadeColor = -1, emissionColor = -1, outlineColor = -1, mainTex = -1, shadowMap = -1, texture = -1;
+    int gradientColor = -1, patternColor = -1, patternScale = -1, rimColor = -1, outlineRainbow = -1;
   };
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
@@ -101,7 +102,7 @@ class GlRenderer {
   };
   struct FrameBlock {
     Matrix4 view, proj, viewProj, shadowMatrix[2];
-    Vector4 cameraPos, lightDir, lightColor, ambient, shadowParams, shadowTexel, viewport;
+    Vector4 cameraPos, lightDir, lightColor, ambient, shadowParams, shadowTexel, viewport, time;
   };
 
   bool BuildProgram(ProgramId id, GlslDialect dialect, std::string& error);

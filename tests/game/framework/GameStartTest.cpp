@@ -5,7 +5,11 @@
 #include "engine/core/Preferences.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Text.h"
 #include "kit/cpi/CpiTestKit.h"
+#include "kit/review/NoConnectionWindow.h"
+#include "kit/system/DeviceStatus.h"
 #include "support/GameFixture.h"
 
 namespace gametest {
@@ -114,6 +118,49 @@ TEST_F(GameStartTest, WithoutTheQualityOptionResolutionControlChooses) {
   EXPECT_FALSE(Logged("chosen on the command line"));
   EXPECT_EQ(engine::QualitySettings::current().shadowResolution, 2048);
   EXPECT_EQ(engine::Screen::width(), 676);
+}
+
+TEST_F(GameStartTest, AnOfflinePhoneIsHeldAtTheFirstLevelsEndUntilTheNetworkIsBack) {
+  Run run;
+  run.offline = true;
+  StartPlaying(run);
+  auto* window = gm().SystemService()->noConnectionWindow.Get();
+  ASSERT_TRUE(window) << "the game never made the no-connection window";
+  EXPECT_FLOAT_EQ(window->torrelanceSeconds, 3);
+  EXPECT_FALSE(window->Visible());
+
+  auto flags = HandDrivenFlags(1, 0);
+  player().ForceChangeState(PlayerState::Idle);
+  flags.first[0]->done = true;
+  ASSERT_GT(RunUntil([&] { return window->Visible(); }, 600), 0) << "offline past the tolerance, no window";
+  ASSERT_TRUE(window->text);
+  EXPECT_EQ(window->text->text, "Can't load data\nCheck your connection");
+  const std::string held = CurrentLevelName();
+  Frames(300);
+  EXPECT_TRUE(window->Visible());
+  // On the screen: the window's pale frame over the middle of the level.
+  auto* render = engine().GetSystem<engine::RenderSystem>();
+  ASSERT_TRUE(render);
+  render->RequestCapture();
+  Frames(1);
+  if (auto picture = render->TakeCapture()) {
+    // Rows run bottom to top; fractions of the picture.
+    auto pixel = [&](double x, double y, int channel) {
+      const auto width = static_cast<std::size_t>(picture->width());
+      const auto row = static_cast<std::size_t>(y * picture->height());
+      const auto column = static_cast<std::size_t>(x * picture->width());
+      return picture->pixels()[(row * width + column) * 4 + static_cast<std::size_t>(channel)];
+    };
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_GT(pixel(0.2, 0.5, channel), 220) << "the frame, left of the message; channel " << channel;
+    }
+    EXPECT_LT(pixel(0.5, 0.8, 2), 160) << "the pale sky above is dimmed";
+  }
+  EXPECT_EQ(CurrentLevelName(), held) << "the next level came while the phone was offline";
+
+  Vexlo::HyperCasual::DeviceStatus::SetNetworkReachable(true);
+  EXPECT_TRUE(UntilAnotherLevelPlays(300));
+  EXPECT_FALSE(window->Visible());
 }
 
 }  // namespace

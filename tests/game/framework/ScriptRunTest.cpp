@@ -27,7 +27,13 @@ class ScriptRunTest : public GameTest {
 };
 
 TEST_F(ScriptRunTest, AHoldTowardTheGoalClearsTheFirstLevel) {
-  StartWithScript("HoldAndDrag", kJumpRight);
+  // The first tutorial level seen through the base's camera, for which the script's press point was chosen.
+  auto level = engine::Resources::LoadJson("Levels/Tutorial/Level1");
+  ASSERT_TRUE(level);
+  (*level)["set"].erase("Camera");
+  AddAsset("Levels/Test/Level1.json", level->dump());
+  AddAsset("LevelTables/Scripted.json", R"({"levelsName": ["Test/Level1", "Tutorial/Level2"], "controlType": 1})");
+  StartWithScript("Scripted", kJumpRight);
   Frames(600);
 
   // Load, play, clear, three seconds of result, the next level.
@@ -49,7 +55,7 @@ TEST_F(ScriptRunTest, AHoldTowardTheGoalClearsTheFirstLevel) {
   ASSERT_TRUE(report.contains("levels"));
   ASSERT_EQ(report["levels"].size(), 1u);
   EXPECT_EQ(report["levels"][0]["result"], "clear");
-  EXPECT_EQ(report["levels"][0]["name"], "Tutorial/Level1");
+  EXPECT_EQ(report["levels"][0]["name"], "Test/Level1");
   EXPECT_EQ(report["levels"][0]["clearFrame"], complete);
   EXPECT_EQ(report["levels"][0]["startFrame"], playing);
   EXPECT_EQ(report["cleared"], 1);
