@@ -90,23 +90,31 @@ def parse(path):
 SYSTEM = re.compile(r"/libc\.so|/libm\.so|libstdc\+\+|libgcc_s|ld-linux|/libpthread|vgpreload|\?\?\?$")
 
 
-def kind_of(obj):
+# Bullet's inline helpers that a library of ours happens to export: Bullet's own
+# calls to them bind to our copy, so they go by name to whoever called them.
+BULLET_INLINE = re.compile(r"^(bt[A-Z]\w*(<[^>]*>)?::|bt[A-Z]\w*\(|quatRotate\(|shortestArcQuat)")
+
+
+def kind_of(obj, fn=""):
     group = group_of(obj)
     if group:
         return group
-    return "system" if SYSTEM.search(obj) else "own"
+    if SYSTEM.search(obj) or BULLET_INLINE.match(fn):
+        return "system"
+    return "own"
 
 
 def split(path):
     self_cost, edges, fn_object, total = parse(path)
     if total == 0:
         total = sum(self_cost.values())
-    kinds = {fn: kind_of(obj or "") for fn, obj in fn_object.items()}
+    kinds = {fn: kind_of(obj or "", fn) for fn, obj in fn_object.items()}
     groups = {name: 0 for name in EXTERNAL}
     for fn, cost in self_cost.items():
         if kinds.get(fn) in groups:
             groups[kinds[fn]] += cost
     # The C and C++ runtimes (allocation, copies, maths) belong to whoever called them.
+    # Only one level deep: what a runtime function calls in turn is not followed.
     for (caller, callee), cost in edges.items():
         if kinds.get(caller) in groups and kinds.get(callee) == "system":
             groups[kinds[caller]] += cost

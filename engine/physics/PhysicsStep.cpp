@@ -56,7 +56,12 @@ bool PhysicsWorld::ShouldPair(const btBroadphaseProxy* p0, const btBroadphasePro
     return false;  // static or kinematic on both sides
   }
   int owner = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-  if (owner >= 0 && owner == static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3()) return false;
+  int other = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+  if (owner >= 0 && owner == other) return false;
+  if (owner >= 0 && other >= 0 &&
+      Physics::IgnoresPair(bodies_[static_cast<std::size_t>(owner)].rb.Id(), bodies_[static_cast<std::size_t>(other)].rb.Id())) {
+    return false;
+  }
   auto l0 = static_cast<unsigned>(p0->m_collisionFilterGroup), l1 = static_cast<unsigned>(p1->m_collisionFilterGroup);
   for (unsigned bits = l0; bits; bits &= bits - 1) {
     if (layerMatrix_[__builtin_ctz(bits)] & l1) return true;
@@ -244,6 +249,19 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::SortWriteOrder() {
+  // Depths move only with the hierarchy, and then the scene's structure version moves too.
+  const Scene* scene = nullptr;
+  for (int s : writeOrder_) {
+    BodyRec& b = bodies_[static_cast<std::size_t>(s)];
+    if (Rigidbody* rb = b.stepping ? b.stepping : b.rb.Get()) {
+      scene = &rb->scene();
+      break;
+    }
+  }
+  if (!writeOrderChanged_ && scene && scene == sortedScene_ && scene->structureVersion() == sortedVersion_) return;
+  writeOrderChanged_ = false;
+  sortedScene_ = scene;
+  sortedVersion_ = scene ? scene->structureVersion() : 0;
   for (int s : writeOrder_) {
     BodyRec& b = bodies_[static_cast<std::size_t>(s)];
     Rigidbody* rb = b.stepping ? b.stepping : b.rb.Get();
@@ -486,7 +504,9 @@ void PhysicsWorld::CollectContacts() {
   std::stable_sort(points_.begin(), points_.end(),
                    [](const ContactPointData& x, const ContactPointData& y) { return x.key < y.key; });
 
-  std::vector<PairState> next;
+  // Last step's list, emptied, so its room serves again.
+  std::vector<PairState> next = std::move(sparePairs_);
+  next.clear();
   next.reserve(pairs_.size() + 4);
   std::vector<std::pair<int, int>> events;  // (index into next or exits, event), in key order
   std::vector<PairState> exits;
@@ -548,7 +568,8 @@ void PhysicsWorld::CollectContacts() {
       events.emplace_back(-static_cast<int>(exits.size()), kExit);
     }
   }
-  pairs_ = std::move(next);
+  std::swap(pairs_, next);
+  sparePairs_ = std::move(next);
   if (events.empty() || shuttingDown_) return;
 
   // Messages may change the world (disable colliders, destroy objects): deliver

@@ -213,6 +213,45 @@ void BuildHemisphere(Mesh& m, int slices, int stacks) {
   BuildCap(m, -0.25f, -1.0f, slices);
 }
 
+/// A five-pointed star facing -z, 1 across its points and 0.3 thick.
+void BuildStar(Mesh& m) {
+  const int points = 5;
+  const float outer = 0.5f, inner = 0.22f, half = 0.15f;
+  std::vector<Vector3> rim;
+  for (int k = 0; k < points * 2; ++k) {
+    // Clockwise seen from the front (-z): the angle runs from the top towards +x.
+    float a = Mathf::PI * static_cast<float>(k) / points;
+    float r = k % 2 == 0 ? outer : inner;
+    rim.push_back({r * std::sin(a), r * std::cos(a), 0});
+  }
+  // Shift so the bounds are centred: the points reach 0.5 up and cos(36 deg) / 2 down.
+  const float shift = (0.5f - outer * std::cos(Mathf::PI / points)) * 0.5f;
+  for (Vector3& p : rim) p.y -= shift;
+  for (float side : {-1.0f, 1.0f}) {
+    Vector3 n(0, 0, side);
+    auto centre = AddVertex(m, {0, -shift, side * half}, n, {0.5f, 0.5f});
+    auto first = static_cast<std::uint32_t>(m.vertices.size());
+    for (const Vector3& p : rim) AddVertex(m, p + Vector3(0, 0, side * half), n, {p.x + 0.5f, p.y + 0.5f});
+    for (std::uint32_t k = 0; k < rim.size(); ++k) {
+      std::uint32_t a = first + k, b = first + (k + 1) % static_cast<std::uint32_t>(rim.size());
+      if (side < 0) {
+        m.triangles.insert(m.triangles.end(), {centre, a, b});
+      } else {
+        m.triangles.insert(m.triangles.end(), {centre, b, a});
+      }
+    }
+  }
+  for (std::size_t k = 0; k < rim.size(); ++k) {
+    Vector3 a = rim[k], b = rim[(k + 1) % rim.size()];
+    Vector3 n = Math::Normalized(glm::cross(Vector3(0, 0, 1), b - a));
+    auto bl = AddVertex(m, a + Vector3(0, 0, -half), n, {0, 0});
+    auto br = AddVertex(m, b + Vector3(0, 0, -half), n, {1, 0});
+    auto tr = AddVertex(m, b + Vector3(0, 0, half), n, {1, 1});
+    auto tl = AddVertex(m, a + Vector3(0, 0, half), n, {0, 1});
+    AddQuadIndices(m, bl, br, tr, tl);
+  }
+}
+
 void BuildPlane(Mesh& m) {
   const int cells = 10;
   const float size = 10.0f;
@@ -362,6 +401,9 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(const std::string& requested) {
   } else if (name == "Hemisphere") {
     BuildHemisphere(*m, 24, 8);
     BuildHemisphere(*low, 12, 4);
+  } else if (name == "Star") {
+    BuildStar(*m);
+    low.reset();
   } else if (name == "Plane") {
     BuildPlane(*m);
     low.reset();
@@ -390,7 +432,7 @@ std::shared_ptr<Mesh> Mesh::Primitive(const std::string& requested) {
 
 const std::vector<std::string>& Mesh::PrimitiveNames() {
   static const std::vector<std::string> names = {"Cube",  "Sphere", "Capsule",    "Cylinder", "Plane",
-                                                  "Quad", "RoundedBox", "Cone", "Torus", "Hemisphere"};
+                                                  "Quad", "RoundedBox", "Cone", "Torus", "Hemisphere", "Star"};
   return names;
 }
 

@@ -280,7 +280,22 @@ void GameManager::SlowDownPhysicsStep() {
 }
 
 void GameManager::StoreSaveData() {
+  if (saveBatchDepth_ > 0) {
+    saveBatchPending_ = true;
+    return;
+  }
   if (systemService) systemService->SaveUserData(saveData_);
+}
+
+GameManager::SaveBatch::SaveBatch(GameManager& gameManager) : gameManager_(&gameManager) {
+  ++gameManager.saveBatchDepth_;
+}
+
+GameManager::SaveBatch::~SaveBatch() {
+  GameManager* gm = gameManager_.Get();
+  if (!gm || --gm->saveBatchDepth_ > 0 || !gm->saveBatchPending_) return;
+  gm->saveBatchPending_ = false;
+  gm->StoreSaveData();
 }
 
 void GameManager::SaveMoney(int money) {

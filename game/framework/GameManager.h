@@ -109,6 +109,20 @@ class GameManager : public engine::Behaviour {
   void SaveLevelData(int levelIndex);
   void SaveParameter(std::shared_ptr<PlayerParameter> playerParameter);
 
+  /// While one lives, the progress record's saves wait; the last one to end
+  /// writes the record once, so a change made in several steps (a purchase:
+  /// parameters, money, level) reaches storage whole or not at all.
+  class SaveBatch {
+   public:
+    explicit SaveBatch(GameManager& gameManager);
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+   private:
+    engine::Ref<GameManager> gameManager_;
+  };
+
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
@@ -126,6 +140,8 @@ class GameManager : public engine::Behaviour {
 
   ::AbTests abTests_;
   ::SaveData saveData_;
+  int saveBatchDepth_ = 0;
+  bool saveBatchPending_ = false;
   engine::Ref<engine::CameraBrain> cameraBrain_;
   GameState gameState_ = GameState::ChangeLevel;
   // Handles, because level objects die with their level.

@@ -139,6 +139,7 @@ void UIHandler::AddMoney(int money) {
 void UIHandler::Buy(Upgrade upgrade) {
   GameManager* gm = GM();
   if (!gm || !gm->outGameStates()) return;
+  GameManager::SaveBatch oneWrite(*gm);
   auto table = gm->outGameStates();
   const ::SaveData& save = gm->SaveData();
   auto* controller = gm->PlayerParametersController();

@@ -32,6 +32,7 @@
 #include "game/player/PlayerMain.h"
 #include "kit/system/KitInstall.h"
 #include "kit/system/SystemService.h"
+#include "support/HeadlessConfig.h"
 
 namespace gametest {
 
@@ -95,7 +96,7 @@ class GameTest : public ::testing::Test {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    base_ = std::filesystem::temp_directory_path() / ("fartgame-gametest-" + std::to_string(::getpid()) + "-" + name);
+    base_ = testsupport::ProcessTempDir() / ("gametest-" + name);
     std::filesystem::remove_all(base_);
     std::filesystem::create_directories(base_ / "data");
     originalRoot_ = engine::Resources::Root();
@@ -113,12 +114,8 @@ class GameTest : public ::testing::Test {
 
   void Start(Run run = {}) {
     run_ = run;
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
+    engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
     config.usePreferencesFile = true;  // the stored record must survive a restart
-    config.dataDir = base_ / "data";
-    config.logLevel = engine::LogLevel::Exception;
     if (!overlay_.empty()) config.assetsDir = BuildOverlay();
     engine::Input::Reset();
     engine_ = std::make_unique<engine::Engine>(config);

@@ -39,7 +39,7 @@ class PointerRecorder : public Behaviour {
 class InputTest : public testsupport::EngineTest {
  protected:
   std::filesystem::path WriteScript(const std::string& text) {
-    auto path = std::filesystem::temp_directory_path() / ("input-script-" + std::to_string(::getpid()) + ".json");
+    auto path = testsupport::ProcessTempDir() / ("input-script-" + std::to_string(::getpid()) + ".json");
     std::ofstream(path) << text;
     return path;
   }
@@ -270,7 +270,7 @@ TEST_F(InputTest, WindowEventsBecomeScreenPixelsWithYUp) {
 }
 
 TEST_F(InputTest, RecordedSessionReplaysAsAScript) {
-  auto path = std::filesystem::temp_directory_path() / ("input-record-" + std::to_string(::getpid()) + ".json");
+  auto path = testsupport::ProcessTempDir() / ("input-record-" + std::to_string(::getpid()) + ".json");
   InputConfig config;
   config.recordPath = path;
   InstallInput(engine(), config);
@@ -405,7 +405,7 @@ TEST_F(InputTest, ARecordingKeepsPhysicalScreenPixelsWhateverTheRenderResolution
   Screen::State saved = Screen::Mutable();
   Screen::Configure({});
   Screen::SetResolution(540, 960, true);
-  auto path = std::filesystem::temp_directory_path() / ("input-record-space-" + std::to_string(::getpid()) + ".json");
+  auto path = testsupport::ProcessTempDir() / ("input-record-space-" + std::to_string(::getpid()) + ".json");
   InputConfig config;
   config.recordPath = path;
   InstallInput(engine(), config);

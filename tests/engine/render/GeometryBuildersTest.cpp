@@ -35,7 +35,7 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndFaceOutwards) {
   const Case cases[] = {{"Cube", {1, 1, 1}},     {"Sphere", {1, 1, 1}}, {"Capsule", {1, 2, 1}},
                         {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}},
                         {"RoundedBox", {1, 1, 1}}, {"Cone", {1, 1, 1}}, {"Torus", {1, 0.3f, 1}},
-                        {"Hemisphere", {1, 0.5f, 1}}};
+                        {"Hemisphere", {1, 0.5f, 1}}, {"Star", {0.951057f, 0.904508f, 0.3f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto mesh = Mesh::Primitive(c.name);

@@ -9,6 +9,7 @@
 
 #include "engine/render/gl/ShaderPrelude.h"
 #include "engine/render/gl/Shaders.h"
+#include "support/HeadlessConfig.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool HaveValidator() { return std::system("glslangValidator --version >/dev/null
 
 // Compiles one source with the reference front end; the log comes back on failure.
 bool Validate(const std::string& source, ShaderStage stage, std::string& log) {
-  fs::path dir = fs::temp_directory_path() / ("shader_check_" + std::to_string(::getpid()));
+  fs::path dir = testsupport::ProcessTempDir() / ("shader_check_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path file = dir / "source.glsl", out = dir / "log.txt";
   std::ofstream(file) << source;

@@ -140,6 +140,41 @@ TEST_F(LevelLoadingTest, AMissingLevelTemplatePlaysTheFallbackTablesEntry) {
   EXPECT_EQ(levels().levelsName(), fallback);
 }
 
+// The name of the level that failed to load is logged after the fallback
+// table has replaced the list it came from.
+TEST_F(LevelLoadingTest, AFailedLevelIsNamedInTheLogAndTheFallbackTablePlays) {
+  for (auto [list, failed] : {std::pair{"[]", "Level0"},
+                              std::pair{R"(["Tutorial/NoSuchLevelWithANameLongerThanAnyInlineBuffer"])",
+                                        "Tutorial/NoSuchLevelWithANameLongerThanAnyInlineBuffer"}}) {
+    SCOPED_TRACE(list);
+    AddAsset("LevelTables/Broken.json", std::string(R"({"levelsName": )") + list + "}");
+    Run run;
+    run.levelTable = "Broken";
+    StartPlaying(run);
+    EXPECT_TRUE(Logged(std::string("Failed to load level table : ") + failed + " , so load LevelTables/25 instead."));
+    EXPECT_EQ(CurrentLevelName(), LevelName(FallbackEntries().at(0)));
+    Stop();
+    lines.clear();
+  }
+}
+
+TEST_F(LevelLoadingTest, APhysicsRateNoPhoneCanRunIsBoundedWithAWarning) {
+  for (auto [divisor, expected] : {std::pair{"1e30", 600}, std::pair{"100000", 600}, std::pair{"2", 30},
+                                   std::pair{"50", 50}}) {
+    SCOPED_TRACE(divisor);
+    AddAsset("LevelTables/Fast.json",
+             std::string(R"({"levelsName": ["Tutorial/Level1"], "fixedTimeStepDivisor": )") + divisor + "}");
+    Run run;
+    run.levelTable = "Fast";
+    StartPlaying(run);
+    EXPECT_EQ(levels().fixedTimeStepDivisor(), expected);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / static_cast<float>(expected));
+    EXPECT_EQ(Logged("fixedTimeStepDivisor"), expected != 50);
+    Stop();
+    lines.clear();
+  }
+}
+
 // Seamless tables stack the levels: each next level waits below the played one,
 // its roof top at the played level's ground bottom (plus the scene's adjustment,
 // -2 in y), its respawn point at the played ground's right edge.
@@ -147,8 +182,12 @@ class SeamlessTest : public LevelLoadingTest {
  protected:
   void SetUp() override {
     LevelLoadingTest::SetUp();
+    // The tutorial levels stacked: their stage sizes are the figures below.
+    AddAsset("LevelTables/SeamlessTutorial.json", R"({"levelsName": ["Tutorial/Level1", "Tutorial/Level2", "Tutorial/Level3",
+      "Tutorial/Level4", "Tutorial/Level5", "Tutorial/Level6"], "playerParameterScriptable": "PlayerParameters/22",
+      "_playerControl": "PlayerControls/PlayerControl19a", "isSeamless": true, "controlType": 1})");
     Run run;
-    run.levelTable = "Seamless";
+    run.levelTable = "SeamlessTutorial";
     StartPlaying(run);
   }
   static void ExpectPlacedBelow(LevelPrefab& upper, LevelPrefab& lower) {
