@@ -19,6 +19,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/UiDrawList.h"
+#include "support/HeadlessConfig.h"
 
 // Every heap allocation in the process is counted, so the render loop can
 // show that a steady frame allocates nothing. One relaxed increment per
@@ -49,15 +50,7 @@ using namespace engine;
 
 namespace {
 
-EngineConfig BenchConfig() {
-  EngineConfig c;
-  c.headless = true;
-  c.writeLogFile = false;
-  c.usePreferencesFile = false;
-  c.logLevel = LogLevel::Warning;
-  c.dataDir = std::filesystem::temp_directory_path() / "fartgame-bench";
-  return c;
-}
+EngineConfig BenchConfig() { return testsupport::HeadlessConfig("bench", LogLevel::Warning); }
 
 /// A level-sized scene: ground and walls, about 200 renderers laid out in the
 /// x-y plane (toon characters' parts with outlines, lit props), the camera
@@ -198,5 +191,39 @@ void BM_HeadlessFrameRenderWork(benchmark::State& state) {
   state.counters["renderers"] = static_cast<double>(Renderer::All().size());
 }
 BENCHMARK(BM_HeadlessFrameRenderWork)->Unit(benchmark::kMicrosecond);
+
+/// The same level at the render resolution a 1080 x 1920, 400 dpi phone gets
+/// (676 x 1200) at Medium, on whatever GL the machine has (llvmpipe here).
+/// Argument: render scale in percent, so a scale change shows what it saves.
+void BM_RenderPhoneFrame(benchmark::State& state) {
+  Engine engine(BenchConfig());
+  RenderConfig config;
+  config.screenWidth = 676;
+  config.screenHeight = 1200;
+  config.quality = "Medium";
+  auto& render = InstallRendering(engine, config);
+  QualitySettings::SetQualityLevel("Medium");
+  QualitySettings::SetRenderScale(static_cast<float>(state.range(0)) / 100.0f);
+  BuildLevel(engine.scene());
+  SubmitOverlay();
+  if (!render.RenderOffscreen()) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  render.FinishGpu();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    render.RenderOffscreen();
+    render.FinishGpu();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.SetLabel(QualitySettings::current().name + " on " + render.rendererName());
+  state.counters["frame_ms"] = seconds * 1e3 / static_cast<double>(state.iterations());
+  UiDrawList::Clear();
+  ParticleDrawList::Clear();
+  QualitySettings::Reset();
+}
+BENCHMARK(BM_RenderPhoneFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -66,4 +66,51 @@ void BM_StdPriorityQueuePushPop(benchmark::State& state) {
 }
 BENCHMARK(BM_StdPriorityQueuePushPop)->Unit(benchmark::kMillisecond);
 
+// A scheduler's pattern: a queue held near 1,000 elements, each pop followed
+// by a push of a later key, 10^6 operations in all.
+constexpr int kMixedSize = 1'000;
+
+template <class Queue, class Push, class Pop>
+void MixedWorkload(benchmark::State& state, Push push, Pop pop) {
+  const auto values = QueueInput();
+  for (auto _ : state) {
+    Queue queue = Queue();
+    for (int i = 0; i < kMixedSize; ++i) push(queue, values[static_cast<std::size_t>(i)]);
+    std::int64_t sum = 0;
+    for (int i = kMixedSize; i < kQueueElements; i += 2) {
+      int top = pop(queue);
+      sum += top;
+      push(queue, top + (values[static_cast<std::size_t>(i)] & 0xffff));
+      if (values[static_cast<std::size_t>(i + 1)] & 1) push(queue, values[static_cast<std::size_t>(i + 1)]);
+      else sum += pop(queue);
+      if (i % 64 == 0) push(queue, values[static_cast<std::size_t>(i)] >> 1);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kQueueElements);
+}
+
+struct OurQueue : PriorityQueue<int> {
+  OurQueue() : PriorityQueue<int>(kQueueElements, 1) {}
+};
+using StdQueue = std::priority_queue<int, std::vector<int>, std::greater<int>>;
+
+void BM_PriorityQueueMixed(benchmark::State& state) {
+  MixedWorkload<OurQueue>(
+      state, [](OurQueue& q, int v) { q.Push(v); }, [](OurQueue& q) { return q.Count() > 0 ? q.Pop() : 0; });
+}
+BENCHMARK(BM_PriorityQueueMixed)->Unit(benchmark::kMillisecond);
+
+void BM_StdPriorityQueueMixed(benchmark::State& state) {
+  MixedWorkload<StdQueue>(
+      state, [](StdQueue& q, int v) { q.push(v); },
+      [](StdQueue& q) {
+        if (q.empty()) return 0;
+        int top = q.top();
+        q.pop();
+        return top;
+      });
+}
+BENCHMARK(BM_StdPriorityQueueMixed)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -4,11 +4,41 @@ generated files. A generator lists its files and calls `emit`; run with
 --check it writes nothing and fails when a file on disk differs.
 """
 import json
+import math
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "assets"))
+
+
+GROUND = 0.05  # where a character stands on the ground
+
+# The view the player gets on a portrait phone: the camera's 42 degree lens is
+# widened to the screen's shape (x 0.8 / (9/16)). At the start the upgrade
+# buttons cover the screen from the banner (the bottom 9 %) up to about 28 %;
+# the level is framed in the band above them.
+FOV = 42 * 0.8 / (9 / 16)
+ASPECT = 9 / 16
+BAND = (0.31, 0.93)  # bottom and top of the free band, as shares of the height
+SIDE = 0.06
+SPINE = 1.0  # the spine above the spawn point, which the camera follows
+
+
+def framing(spawn, points, pad=1.8, nearest=15.0):
+    """The follow offset that shows `spawn` and every (x, y) of `points`
+    inside the free band of the start screen, with `pad` world units around each."""
+    xs = [spawn[0]] + [p[0] for p in points]
+    ys = [spawn[1] + SPINE] + [p[1] for p in points]
+    tan = math.tan(math.radians(FOV / 2))
+    half_w = (max(xs) - min(xs)) / 2 + pad
+    half_h = (max(ys) - min(ys)) / 2 + pad
+    band = BAND[1] - BAND[0]
+    distance = max(nearest, half_w / (tan * ASPECT * (1 - 2 * SIDE)), half_h / (tan * band))
+    # The lowest point at the band's bottom: the room to spare goes to the sky the player flies into.
+    centre_x = (max(xs) + min(xs)) / 2
+    centre_y = min(ys) - pad + (0.5 - BAND[0]) * 2 * distance * tan
+    return (round(centre_x - spawn[0], 2), round(centre_y - (spawn[1] + SPINE), 2), round(-distance, 2))
 
 
 def v(x, y, z=0):

@@ -15,7 +15,7 @@ inline void AddEngineOptions(CLI::App& app, EngineConfig& config, std::string& l
   app.add_option("--assets", config.assetsDir, "Folder of the game's assets");
   app.add_option("--seed", config.seed, "Seed of the run's random numbers");
   app.add_option("--report", config.reportPath, "Write a JSON report of the run to this file");
-  app.add_option("--log-level", logLevelText, "Lowest log level printed: info, warning, error, exception")
+  app.add_option("--log-level", logLevelText, "Lowest log level printed to the terminal: info, warning (default), error, exception")
       ->check([](const std::string& text) {
         LogLevel level;
         return Log::ParseLevel(text, level) ? std::string() : std::string("unknown log level");

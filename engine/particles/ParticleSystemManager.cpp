@@ -14,9 +14,30 @@ namespace engine {
 
 ParticleSystemManager::ParticleSystemManager() = default;
 
+ParticleSystemManager::~ParticleSystemManager() {
+  if (current_ == this) {
+    current_ = nullptr;
+    currentEngine_ = nullptr;
+  }
+}
+
 ParticleSystemManager* ParticleSystemManager::Current() {
   Engine* running = Engine::TryInstance();
-  return running ? running->GetSystem<ParticleSystemManager>() : nullptr;
+  if (!running) return nullptr;
+  if (running == currentEngine_ && current_) return current_;
+  ParticleSystemManager* found = running->GetSystem<ParticleSystemManager>();
+  if (found) {
+    current_ = found;
+    currentEngine_ = running;
+  }
+  return found;
+}
+
+PhysicsSystem* ParticleSystemManager::physics() const {
+  if (!physics_) {
+    if (Engine* running = Engine::TryInstance()) physics_ = running->GetSystem<PhysicsSystem>();
+  }
+  return physics_;
 }
 
 ParticleSystemManager& ParticleSystemManager::Install(Engine& engine) {
@@ -31,8 +52,7 @@ Vector3 ParticleSystemManager::Gravity() { return Physics::gravity; }
 bool ParticleSystemManager::Cast(const Vector3& origin, float radius, const Vector3& direction, float distance,
                                  int layerMask, bool hitTriggers, ParticleCastHit& hit) const {
   if (cast_) return cast_(origin, radius, direction, distance, layerMask, hitTriggers, hit);
-  Engine* running = Engine::TryInstance();
-  if (!running || !running->GetSystem<PhysicsSystem>()) return false;
+  if (!physics()) return false;
   RaycastHit physicsHit;
   auto triggers = hitTriggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore;
   // Colliders a particle starts inside (its own emitter's body) are not reported by the sweep.
@@ -70,11 +90,13 @@ void ParticleSystemManager::OnUpdate() {
 
 void ParticleSystemManager::OnLateUpdate() {
   // The render system empties the draw list every frame; without one nothing would.
-  Engine* running = Engine::TryInstance();
-  if (!running || !running->GetSystem<RenderSystem>()) return;
+  if (!render_) {
+    if (Engine* running = Engine::TryInstance()) render_ = running->GetSystem<RenderSystem>();
+  }
+  if (!render_) return;
   for (ParticleSystem* ps : ParticleSystem::all()) {
     if (!ps->renderer.enabled || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
-    ParticleDrawList::Begin(nullptr,
+    ParticleDrawList::Begin(ParticleSpriteTexture(ps->renderer.sprite),
                             ps->renderer.blend == ParticleSystem::BlendMode::Additive ? ParticleBlend::Additive
                                                                                       : ParticleBlend::Alpha,
                             ps->renderer.sortingOrder);

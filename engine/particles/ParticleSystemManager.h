@@ -7,6 +7,8 @@
 namespace engine {
 
 class GameObject;
+class PhysicsSystem;
+class RenderSystem;
 
 /// What a particle's sweep met.
 struct ParticleCastHit {
@@ -28,6 +30,7 @@ class ParticleSystemManager final : public EngineSystem {
                                           int layerMask, bool hitTriggers, ParticleCastHit& hit)>;
 
   ParticleSystemManager();
+  ~ParticleSystemManager() override;
   const char* systemName() const override { return "particles"; }
   int order() const override { return 300; }
   void OnUpdate() override;
@@ -47,7 +50,14 @@ class ParticleSystemManager final : public EngineSystem {
   static ParticleSystemManager& Install(Engine& engine);
 
  private:
+  // Systems join an engine and stay until it goes, so each is looked up once:
+  // a look-up casts every system of the engine, and particles sweep every frame.
+  PhysicsSystem* physics() const;
   CastFunction cast_;
+  mutable PhysicsSystem* physics_ = nullptr;
+  mutable RenderSystem* render_ = nullptr;
+  static inline ParticleSystemManager* current_ = nullptr;
+  static inline Engine* currentEngine_ = nullptr;
 };
 
 /// Adds the ParticleSystemManager to the engine unless it has one; returns it.

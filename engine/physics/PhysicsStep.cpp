@@ -244,6 +244,19 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::SortWriteOrder() {
+  // Depths move only with the hierarchy, and then the scene's structure version moves too.
+  const Scene* scene = nullptr;
+  for (int s : writeOrder_) {
+    BodyRec& b = bodies_[static_cast<std::size_t>(s)];
+    if (Rigidbody* rb = b.stepping ? b.stepping : b.rb.Get()) {
+      scene = &rb->scene();
+      break;
+    }
+  }
+  if (!writeOrderChanged_ && scene && scene == sortedScene_ && scene->structureVersion() == sortedVersion_) return;
+  writeOrderChanged_ = false;
+  sortedScene_ = scene;
+  sortedVersion_ = scene ? scene->structureVersion() : 0;
   for (int s : writeOrder_) {
     BodyRec& b = bodies_[static_cast<std::size_t>(s)];
     Rigidbody* rb = b.stepping ? b.stepping : b.rb.Get();
@@ -486,7 +499,9 @@ void PhysicsWorld::CollectContacts() {
   std::stable_sort(points_.begin(), points_.end(),
                    [](const ContactPointData& x, const ContactPointData& y) { return x.key < y.key; });
 
-  std::vector<PairState> next;
+  // Last step's list, emptied, so its room serves again.
+  std::vector<PairState> next = std::move(sparePairs_);
+  next.clear();
   next.reserve(pairs_.size() + 4);
   std::vector<std::pair<int, int>> events;  // (index into next or exits, event), in key order
   std::vector<PairState> exits;
@@ -548,7 +563,8 @@ void PhysicsWorld::CollectContacts() {
       events.emplace_back(-static_cast<int>(exits.size()), kExit);
     }
   }
-  pairs_ = std::move(next);
+  std::swap(pairs_, next);
+  sparePairs_ = std::move(next);
   if (events.empty() || shuttingDown_) return;
 
   // Messages may change the world (disable colliders, destroy objects): deliver

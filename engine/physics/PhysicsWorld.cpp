@@ -198,6 +198,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
   b.serial = nextSerial_++;
   rb.slot_ = s;
   writeOrder_.push_back(s);
+  writeOrderChanged_ = true;
   structureDirty_ = ownersDirty_ = true;
 }
 
@@ -229,6 +230,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
   b = BodyRec{};
   freeBodies_.push_back(s);
   std::erase(writeOrder_, s);
+  writeOrderChanged_ = true;
   structureDirty_ = ownersDirty_ = true;
   DeliverExits(exits);
 }

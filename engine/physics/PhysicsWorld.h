@@ -304,6 +304,10 @@ class PhysicsWorld {
   std::vector<JointRec> joints_;
   std::vector<int> freeBodies_, freeColliders_, freeJoints_;
   std::vector<int> writeOrder_;  // body slots, parents before children
+  // The hierarchy the write order was last sorted for.
+  bool writeOrderChanged_ = true;
+  const Scene* sortedScene_ = nullptr;
+  std::uint64_t sortedVersion_ = 0;
   std::uint32_t nextSerial_ = 1;
   bool structureDirty_ = false;
   bool ownersDirty_ = false;
@@ -316,6 +320,7 @@ class PhysicsWorld {
   long long steps_ = 0;
 
   std::vector<PairState> pairs_;  // sorted by key
+  std::vector<PairState> sparePairs_;
   const unsigned* layerMatrix_ = nullptr;
   std::vector<Hit> hits_;          // scratch of CollectContacts
   std::vector<ContactPointData> points_;

@@ -31,8 +31,17 @@ constexpr float kTeleportDistance = 1.0f;
 
 Rigidbody* ActiveRagdoll::Muscle::body() const {
   if (Rigidbody* b = rigidbody.Get()) return b;
-  if (ConfigurableJoint* j = joint.Get()) return j->GetComponent<Rigidbody>();
-  return nullptr;
+  ConfigurableJoint* j = joint.Get();
+  if (!j) return nullptr;
+  // Looked up once per joint: a look-up by type casts every component of the
+  // object, and this runs for every muscle in every step.
+  if (cachedBodyJoint_ == j->GetInstanceID()) {
+    if (Rigidbody* b = cachedBody_.Get()) return b;
+  }
+  Rigidbody* b = j->GetComponent<Rigidbody>();
+  cachedBody_ = b;
+  cachedBodyJoint_ = j->GetInstanceID();
+  return b;
 }
 
 ActiveRagdoll::Muscle* ActiveRagdoll::FindMuscle(const std::string& name) {
@@ -69,6 +78,7 @@ void ActiveRagdoll::Calibrate() {
         if (k != i && muscles[k].body() == connected) r.connectedMuscle = static_cast<int>(k);
       }
       r.startRelative = Math::Inverse(connected->transform().rotation()) * b->transform().rotation();
+      r.anchorInConnected = connected->transform().InverseTransformPoint(b->transform().TransformPoint(m.joint->anchor));
     } else {
       r.startRelative = b->transform().rotation();
     }
@@ -121,12 +131,11 @@ void ActiveRagdoll::CarryAnimatedRoot() {
   Transform* root = followRoot.Get();
   if (!root || muscles.empty()) return;
   Transform* hipsTarget = muscles[0].target.Get();
-  Rigidbody* hipsBody = muscles[0].rigidbody ? muscles[0].rigidbody.Get()
-                        : muscles[0].joint ? muscles[0].joint->GetComponent<Rigidbody>() : nullptr;
+  Rigidbody* hipsBody = muscles[0].body();
   if (!hipsTarget || !hipsBody) return;
   float lowestBody = hipsBody->position().y, lowestTarget = hipsTarget->position().y;
   for (auto& m : muscles) {
-    Rigidbody* body = m.rigidbody ? m.rigidbody.Get() : m.joint ? m.joint->GetComponent<Rigidbody>() : nullptr;
+    Rigidbody* body = m.body();
     if (body) lowestBody = std::min(lowestBody, body->position().y);
     if (Transform* t = m.target.Get()) lowestTarget = std::min(lowestTarget, t->position().y);
   }
@@ -142,6 +151,7 @@ void ActiveRagdoll::FixedUpdate() {
     restoredFrame_ = Time::frameCount();
   }
   CarryAnimatedRoot();
+  HoldTogether();
   const float dt = Time::fixedDeltaTime();
   // Scratch kept between steps, so a step allocates nothing.
   std::vector<Vector3>& positions = scratchPositions_;
@@ -184,6 +194,27 @@ void ActiveRagdoll::FixedUpdate() {
     }
     Pin(i, positions[i], rotations[i], velocity, dt);
     Drive(i, rotations);
+  }
+}
+
+void ActiveRagdoll::HoldTogether() {
+  if (maxJointStretch <= 0.0f) return;
+  for (std::size_t i : parentsFirst_) {
+    const Runtime& r = runtime_[i];
+    ConfigurableJoint* joint = muscles[i].joint.Get();
+    Rigidbody* body = muscles[i].body();
+    Rigidbody* parent = joint ? joint->connectedBody.Get() : nullptr;
+    if (r.connectedMuscle < 0 || !body || !parent || body->isKinematic) continue;
+    Vector3 own = body->transform().TransformPoint(joint->anchor);
+    Vector3 held = parent->transform().TransformPoint(r.anchorInConnected);
+    Vector3 gap = own - held;
+    float length = glm::length(gap);
+    if (!(length > maxJointStretch)) continue;
+    Vector3 away = gap / length;
+    body->SetPosition(body->position() - away * (length - maxJointStretch));
+    Vector3 relative = body->velocity() - parent->velocity();
+    float separating = glm::dot(relative, away);
+    if (separating > 0.0f) body->SetVelocity(body->velocity() - away * separating);
   }
 }
 

@@ -58,7 +58,7 @@ inline void AddRenderOptions(CLI::App& app, RenderConfig& config) {
          "Window size in pixels (default: the screen scaled to fit the desktop)")
       ->type_name("WxH");
   app.add_flag_callback("--no-vsync", [&config] { config.vsync = false; }, "Do not wait for the display's refresh");
-  app.add_option("--quality", config.quality, "Quality level: Low, Medium (default) or High");
+  app.add_option("--quality", config.quality, "Quality level for the whole run: Low, Medium or High (default: resolution control adapts it to the frame time)");
   app.add_option_function<std::vector<std::string>>(
          "--screenshot",
          [&config](const std::vector<std::string>& specs) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,11 @@ namespace engine {
 class Texture2D {
  public:
   Texture2D(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height) * 4, 255) {}
+  /// Every pixel set to one colour.
+  Texture2D(int width, int height, std::array<std::uint8_t, 4> rgba) : width_(width), height_(height) {
+    pixels_.resize(static_cast<std::size_t>(width * height) * 4);
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], rgba.data(), 4);
+  }
   int width() const { return width_; }
   int height() const { return height_; }
   std::vector<std::uint8_t>& pixels() { return pixels_; }

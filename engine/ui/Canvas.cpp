@@ -7,6 +7,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Shadow.h"
 
 namespace engine {
 
@@ -48,25 +49,35 @@ Canvas::~Canvas() { std::erase(Registry(), this); }
 
 const std::vector<Canvas*>& Canvas::All() { return Registry(); }
 
-bool Canvas::isRootCanvas() const {
+void Canvas::RefreshLookups() const {
+  if (lookups_.Holds(scene())) return;
+  root_ = const_cast<Canvas*>(this);
+  isRoot_ = true;
   for (GameObject* go = gameObject().parentObject(); go; go = go->parentObject()) {
-    if (go->GetComponent<Canvas>()) return false;
+    if (auto* c = go->GetComponent<Canvas>()) {
+      root_ = c;
+      isRoot_ = false;
+    }
   }
-  return true;
+  rootScaler_ = root_->GetComponent<CanvasScaler>();
+  lookups_.Take(scene());
+}
+
+bool Canvas::isRootCanvas() const {
+  RefreshLookups();
+  return isRoot_;
 }
 
 Canvas& Canvas::rootCanvas() {
-  Canvas* root = this;
-  for (GameObject* go = gameObject().parentObject(); go; go = go->parentObject()) {
-    if (auto* c = go->GetComponent<Canvas>()) root = c;
-  }
-  return *root;
+  RefreshLookups();
+  return *root_;
 }
 
 float Canvas::effectiveScaleFactor() const {
-  const Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
+  RefreshLookups();
+  const Canvas& root = *root_;
   float scale = root.scaleFactor;
-  if (auto* scaler = root.GetComponent<CanvasScaler>()) {
+  if (const CanvasScaler* scaler = rootScaler_) {
     scale = scaler->ComputeScaleFactor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
   }
   // A zero or broken scale would divide the screen by zero.
@@ -124,6 +135,7 @@ const std::vector<CanvasEntry>& Canvas::Rebuild() {
     entries_.clear();
     nodes_.clear();
     groups_.clear();
+    modifiers_.clear();
     GraphicRaycaster* caster = ActiveCaster(gameObject());
     int root = AddNode(gameObject(), -1, caster);
     // Copy: a graphic's layout never reparents, but handlers elsewhere might
@@ -155,6 +167,11 @@ int Canvas::AddNode(GameObject& object, int parent, GraphicRaycaster* caster) {
     e.depth = static_cast<int>(entries_.size());
     e.caster = caster;
     e.rectTransform = node.rectTransform;
+    e.firstModifier = static_cast<int>(modifiers_.size());
+    for (auto* modifier : object.GetComponents<IMeshModifier>()) {
+      modifiers_.push_back({modifier, dynamic_cast<Behaviour*>(modifier)});
+    }
+    e.modifierCount = static_cast<int>(modifiers_.size()) - e.firstModifier;
     entries_.push_back(e);
   }
   node.entryCount = static_cast<int>(entries_.size()) - node.firstEntry;
@@ -235,17 +252,29 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
   }
 }
 
-bool CanvasGroup::AllowsInteraction(const GameObject& object) {
-  for (const GameObject* go = &object; go; go = go->parentObject()) {
-    bool stop = false;
-    for (auto* group : go->GetComponents<CanvasGroup>()) {
-      if (!group->enabled()) continue;
-      if (!group->interactable) return false;
-      if (group->ignoreParentGroups) stop = true;
-    }
-    if (stop) break;
+void CanvasGroup::CollectAbove(const GameObject& object, std::vector<Above>& out) {
+  out.clear();
+  int level = 0;
+  for (const GameObject* go = &object; go; go = go->parentObject(), ++level) {
+    for (auto* group : go->GetComponents<CanvasGroup>()) out.push_back({group, level});
+  }
+}
+
+bool CanvasGroup::AllowsInteraction(const std::vector<Above>& groups) {
+  int stopAfter = -1;
+  for (const Above& g : groups) {
+    if (stopAfter >= 0 && g.level > stopAfter) break;
+    if (!g.group->enabled()) continue;
+    if (!g.group->interactable) return false;
+    if (g.group->ignoreParentGroups) stopAfter = g.level;
   }
   return true;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+  std::vector<Above> groups;
+  CollectAbove(object, groups);
+  return AllowsInteraction(groups);
 }
 
 }  // namespace engine

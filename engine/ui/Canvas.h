@@ -5,12 +5,22 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StructureStamp.h"
 
 namespace engine {
 
 class Graphic;
 class GraphicRaycaster;
 class CanvasGroup;
+class CanvasScaler;
+struct IMeshModifier;
+
+/// A mesh modifier on a graphic's object, with the behaviour it is (to ask
+/// whether it is enabled), or null when it is not a behaviour.
+struct CanvasMeshModifier {
+  IMeshModifier* modifier = nullptr;
+  Behaviour* behaviour = nullptr;
+};
 
 /// A graphic as a canvas draws it this frame.
 struct CanvasEntry {
@@ -28,6 +38,8 @@ struct CanvasEntry {
   /// The graphic's rectangle object and, from this call's layout pass, its rectangle.
   RectTransform* rectTransform = nullptr;
   Rect rect;
+  /// The mesh modifiers on the graphic's object, in component order (Canvas::Modifiers).
+  int firstModifier = 0, modifierCount = 0;
 };
 
 /// A screen-space UI layer drawn over the 3D scene. A root canvas covers the
@@ -60,6 +72,8 @@ class Canvas : public Behaviour {
   /// The tree is walked again only after the scene's structure changed; the
   /// layout, sorting and canvas groups' values are brought up to date on every call.
   const std::vector<CanvasEntry>& Rebuild();
+  /// The mesh modifiers of an entry of the last Rebuild.
+  const CanvasMeshModifier* Modifiers(const CanvasEntry& entry) const { return modifiers_.data() + entry.firstModifier; }
 
   static const std::vector<Canvas*>& All();
   /// Active, enabled root canvases in draw order.
@@ -89,11 +103,18 @@ class Canvas : public Behaviour {
   void Relayout();
 
   std::vector<CanvasEntry> entries_;
+  std::vector<CanvasMeshModifier> modifiers_;
   std::vector<Node> nodes_;
   std::vector<CanvasGroup*> groups_;
   std::vector<NodeState> states_;
   const Scene* walkedScene_ = nullptr;
   std::uint64_t walkedVersion_ = 0;
+  // The canvases above this one and the root's scaler, as the hierarchy stands.
+  void RefreshLookups() const;
+  mutable StructureStamp lookups_;
+  mutable bool isRoot_ = true;
+  mutable Canvas* root_ = nullptr;
+  mutable const CanvasScaler* rootScaler_ = nullptr;
 };
 
 /// Scales a root canvas with the screen: with ScaleWithScreenSize, a canvas
@@ -126,6 +147,16 @@ class CanvasGroup : public Behaviour {
 
   /// Whether the groups above `object` (itself included) allow interaction.
   static bool AllowsInteraction(const GameObject& object);
+
+  /// A group on an object or its ancestors, `level` objects up from it.
+  struct Above {
+    const CanvasGroup* group;
+    int level;
+  };
+  /// Every canvas group on `object` and above it, nearest first, enabled or not.
+  static void CollectAbove(const GameObject& object, std::vector<Above>& out);
+  /// The same decision from such a list, read with the groups' present flags.
+  static bool AllowsInteraction(const std::vector<Above>& groups);
 };
 
 }  // namespace engine

@@ -25,9 +25,15 @@
 
 namespace engine {
 
+// The bytes of one font file. A collection (.ttc) holds several faces, and
+// fonts that chain the same file share one copy of it.
+struct FontFile {
+  std::vector<unsigned char> data;
+};
+
 struct Font::Face {
   std::string file;
-  std::vector<unsigned char> data;
+  std::shared_ptr<const FontFile> bytes;
   stbtt_fontinfo info{};
   int ascent = 0, descent = 0, lineGap = 0;
   float EmScale(int pixelSize) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize)); }
@@ -51,11 +57,28 @@ const std::vector<Font::FaceSpec>& SystemFaces() {
   return faces;
 }
 
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !out.empty();
+std::map<std::string, std::weak_ptr<const FontFile>>& FileCache() {
+  static std::map<std::string, std::weak_ptr<const FontFile>> cache;
+  return cache;
+}
+
+// One read of the whole file: font files are megabytes, and reading them a
+// character at a time was most of the start-up.
+std::shared_ptr<const FontFile> ReadFontFile(const std::string& path) {
+  auto& cache = FileCache();
+  if (auto it = cache.find(path); it != cache.end()) {
+    if (auto shared = it->second.lock()) return shared;
+  }
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  std::streamoff size = in.tellg();
+  if (size <= 0) return nullptr;
+  auto file = std::make_shared<FontFile>();
+  file->data.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(file->data.data()), size)) return nullptr;
+  cache[path] = file;
+  return file;
 }
 
 }  // namespace
@@ -106,29 +129,60 @@ std::u32string DecodeUtf8(std::string_view text) {
   return out;
 }
 
-Font::Font(std::string name, const std::vector<FaceSpec>& faces) : name_(std::move(name)) {
-  for (const FaceSpec& spec : faces) {
-    auto face = std::make_unique<Face>();
-    face->file = spec.file;
-    if (!ReadFile(spec.file, face->data)) {
-      Log::Warning("font " + name_ + ": cannot read " + spec.file + "; characters it would draw fall through");
-      continue;
-    }
-    int offset = stbtt_GetFontOffsetForIndex(face->data.data(), spec.index);
-    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
-      Log::Warning("font " + name_ + ": " + spec.file + " (face " + std::to_string(spec.index) +
-                   ") is not a font stb_truetype reads");
-      continue;
-    }
-    stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
-    faces_.push_back(std::move(face));
+std::shared_ptr<const Font::Face> Font::OpenFace(const FaceSpec& spec, const std::string& fontName) {
+  // Faces are immutable once read, so every font chaining the same file and
+  // index uses one; held weakly, a face goes with the last font that uses it.
+  static std::map<std::pair<std::string, int>, std::weak_ptr<const Face>> cache;
+  auto key = std::make_pair(spec.file, spec.index);
+  if (auto it = cache.find(key); it != cache.end()) {
+    if (auto shared = it->second.lock()) return shared;
   }
+  auto face = std::make_shared<Face>();
+  face->file = spec.file;
+  face->bytes = ReadFontFile(spec.file);
+  if (!face->bytes) {
+    Log::Warning("font " + fontName + ": cannot read " + spec.file + "; characters it would draw fall through");
+    return nullptr;
+  }
+  const unsigned char* data = face->bytes->data.data();
+  int offset = stbtt_GetFontOffsetForIndex(data, spec.index);
+  if (offset < 0 || !stbtt_InitFont(&face->info, data, offset)) {
+    Log::Warning("font " + fontName + ": " + spec.file + " (face " + std::to_string(spec.index) +
+                 ") is not a font stb_truetype reads");
+    return nullptr;
+  }
+  stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+  cache[key] = face;
+  return face;
+}
+
+Font::Font(std::string name, const std::vector<FaceSpec>& faces)
+    : name_(std::move(name)), pending_(faces.rbegin(), faces.rend()) {
+  // The first face sets the line metrics; the fallbacks (a CJK face is
+  // megabytes) wait until a character needs them.
+  LoadNextFace();
   if (faces_.empty()) Log::Error("font " + name_ + " has no readable face; its text is not drawn");
+}
+
+bool Font::LoadNextFace() const {
+  while (!pending_.empty()) {
+    FaceSpec spec = std::move(pending_.back());
+    pending_.pop_back();
+    if (auto face = OpenFace(spec, name_)) {
+      faces_.push_back(std::move(face));
+      return true;
+    }
+  }
+  return false;
 }
 
 Font::~Font() = default;
 
-int Font::faceCount() const { return static_cast<int>(faces_.size()); }
+int Font::faceCount() const {
+  while (LoadNextFace()) {
+  }
+  return static_cast<int>(faces_.size());
+}
 
 std::shared_ptr<Font> Font::Get(const std::string& requested) {
   std::string name = requested.empty() ? "Default" : requested;
@@ -173,8 +227,8 @@ std::shared_ptr<Font> Font::Get(const std::string& requested) {
 void Font::ClearCache() { FontCache().clear(); }
 
 bool Font::HasCharacter(char32_t codepoint) const {
-  for (auto& face : faces_) {
-    if (stbtt_FindGlyphIndex(&face->info, static_cast<int>(codepoint)) != 0) return true;
+  for (std::size_t i = 0; i < faces_.size() || LoadNextFace(); ++i) {
+    if (stbtt_FindGlyphIndex(&faces_[i]->info, static_cast<int>(codepoint)) != 0) return true;
   }
   return false;
 }
@@ -189,9 +243,7 @@ bool Font::Place(int w, int h, int& x, int& y, std::shared_ptr<Texture2D>& page)
     }
   }
   if (pages_.empty() || packer_.y + h + kPadding > kPageSize) {
-    auto texture = std::make_shared<Texture2D>(kPageSize, kPageSize);
-    auto& px = texture->pixels();
-    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 0;  // clear ink, white colour
+    auto texture = std::make_shared<Texture2D>(kPageSize, kPageSize, std::array<std::uint8_t, 4>{255, 255, 255, 0});
     texture->linearFilter = true;
     texture->name = "font atlas " + name_ + " " + std::to_string(pages_.size());
     pages_.push_back(texture);
@@ -212,7 +264,7 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
 
   Glyph glyph;
   int faceIndex = -1, glyphIndex = 0;
-  for (std::size_t i = 0; i < faces_.size(); ++i) {
+  for (std::size_t i = 0; i < faces_.size() || LoadNextFace(); ++i) {
     int g = stbtt_FindGlyphIndex(&faces_[i]->info, static_cast<int>(codepoint));
     if (g != 0) {
       faceIndex = static_cast<int>(i);
@@ -228,7 +280,7 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
     faceIndex = 0;  // glyph 0: the face's missing-glyph box
   }
   if (faceIndex >= 0) {
-    Face& face = *faces_[static_cast<std::size_t>(faceIndex)];
+    const Face& face = *faces_[static_cast<std::size_t>(faceIndex)];
     float scale = face.EmScale(pixelSize);
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&face.info, glyphIndex, &advance, &bearing);
@@ -267,7 +319,8 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
 float Font::Kerning(char32_t left, char32_t right, int pixelSize) const {
   if (faces_.empty()) return 0;
   // Only pairs drawn by one face have kerning; across faces there is none.
-  for (auto& face : faces_) {
+  for (std::size_t i = 0; i < faces_.size() || LoadNextFace(); ++i) {
+    const Face* face = faces_[i].get();
     int a = stbtt_FindGlyphIndex(&face->info, static_cast<int>(left));
     int b = stbtt_FindGlyphIndex(&face->info, static_cast<int>(right));
     if (a == 0 && b == 0) continue;

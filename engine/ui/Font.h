@@ -26,6 +26,7 @@ struct Glyph {
 /// A font: a chain of font files tried per character, so Latin text uses the
 /// first face and Japanese or Chinese falls through to a CJK face. Glyphs are
 /// rasterised on first use at the size asked for into shared atlas textures.
+/// A face is read when a character first falls through to it.
 ///
 /// Fonts are assets: assets/Fonts/<name>.json lists the faces,
 ///   {"faces": [{"file": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
@@ -49,7 +50,10 @@ class Font {
   static void ClearCache();
 
   const std::string& name() const { return name_; }
+  /// Readable faces of the chain (reads every face not read yet).
   int faceCount() const;
+  /// Whether any face is readable; reads no more than the first.
+  bool HasFace() const { return !faces_.empty(); }
   bool HasCharacter(char32_t codepoint) const;
   /// The glyph for a character at `pixelSize` (em size in pixels). A character
   /// no face has is drawn as the first face's missing-glyph box.
@@ -71,9 +75,15 @@ class Font {
     int x = 0, y = 0, shelfHeight = 0;
   };
   bool Place(int w, int h, int& x, int& y, std::shared_ptr<Texture2D>& page);
+  static std::shared_ptr<const Face> OpenFace(const FaceSpec& spec, const std::string& fontName);
+  /// Reads the chain's next readable face; false when none is left.
+  bool LoadNextFace() const;
 
   std::string name_;
-  std::vector<std::unique_ptr<Face>> faces_;
+  // Faces are read in chain order as characters need them: a face is only
+  // read once every face before it lacks a character.
+  mutable std::vector<std::shared_ptr<const Face>> faces_;
+  mutable std::vector<FaceSpec> pending_;  // the unread rest of the chain, last first
   std::map<std::pair<char32_t, int>, Glyph> glyphs_;
   std::vector<std::shared_ptr<Texture2D>> pages_;
   Packer packer_;

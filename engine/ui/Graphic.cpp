@@ -26,10 +26,11 @@ RectTransform& Graphic::rectTransform() { return RectTransform::Ensure(gameObjec
 const RectTransform* Graphic::rectTransformIfAny() const { return gameObject().GetComponent<RectTransform>(); }
 
 Canvas* Graphic::canvas() const {
-  for (GameObject* go = &gameObject(); go; go = go->parentObject()) {
-    if (auto* c = go->GetComponent<Canvas>()) return c;
-  }
-  return nullptr;
+  if (canvasLookup_.Holds(scene())) return canvas_;
+  canvas_ = nullptr;
+  for (GameObject* go = &gameObject(); go && !canvas_; go = go->parentObject()) canvas_ = go->GetComponent<Canvas>();
+  canvasLookup_.Take(scene());
+  return canvas_;
 }
 
 void Graphic::PopulateMesh(UiMesh& mesh) {

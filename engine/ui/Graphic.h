@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StructureStamp.h"
 
 namespace engine {
 
@@ -62,6 +63,8 @@ class Graphic : public Behaviour {
   Color tintTarget() const { return fadeTo_; }
 
  private:
+  mutable StructureStamp canvasLookup_;
+  mutable Canvas* canvas_ = nullptr;
   Color fadeFrom_ = Color::White();
   Color fadeTo_ = Color::White();
   double fadeStart_ = 0;

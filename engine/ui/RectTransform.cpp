@@ -19,16 +19,32 @@ const Canvas* RootCanvasOn(const GameObject& object) {
 
 }  // namespace
 
-Rect RectTransform::parentRect() const {
+void RectTransform::RefreshLookups() const {
+  if (lookups_.Holds(scene())) return;
   GameObject* parent = gameObject().parentObject();
-  if (!parent) return {};
-  const RectTransform* rt = parent->GetComponent<RectTransform>();
+  parent_ = parent ? parent->GetComponent<RectTransform>() : nullptr;
+  rootCanvas_ = RootCanvasOn(gameObject());
+  lookups_.Take(scene());
+}
+
+const RectTransform* RectTransform::parentRectTransform() const {
+  RefreshLookups();
+  return parent_;
+}
+
+const Canvas* RectTransform::rootCanvasOnObject() const {
+  RefreshLookups();
+  return rootCanvas_;
+}
+
+Rect RectTransform::parentRect() const {
+  const RectTransform* rt = parentRectTransform();
   return rt ? rt->rect() : Rect{};
 }
 
 Rect RectTransform::rect() const {
   Vector2 size;
-  if (const Canvas* canvas = RootCanvasOn(gameObject())) {
+  if (const Canvas* canvas = rootCanvasOnObject()) {
     float scale = canvas->effectiveScaleFactor();
     size = Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) / scale;
   } else {

@@ -1,8 +1,11 @@
 #pragma once
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/StructureStamp.h"
 
 namespace engine {
+
+class Canvas;
 
 /// An axis-aligned rectangle: position of its lower-left corner and its size.
 struct Rect {
@@ -87,8 +90,16 @@ class RectTransform final : public Component {
   /// A transform moved since the last layout becomes the anchored position.
   void SyncFromTransform();
 
+  /// The parent's rectangle and this object's root canvas as the hierarchy stands.
+  const RectTransform* parentRectTransform() const;
+  const Canvas* rootCanvasOnObject() const;
+  void RefreshLookups() const;
+
   bool synced_ = false;
   Vector3 written_{0, 0, 0};
+  mutable StructureStamp lookups_;
+  mutable const RectTransform* parent_ = nullptr;
+  mutable const Canvas* rootCanvas_ = nullptr;
   // The plane ray casts meet, kept while the transform's world pose stands:
   // every finger tests every graphic, and the inverse is most of that test.
   mutable bool planeKnown_ = false;

@@ -17,7 +17,14 @@ Selectable::Selectable() { Registry().push_back(this); }
 Selectable::~Selectable() { std::erase(Registry(), this); }
 const std::vector<Selectable*>& Selectable::All() { return Registry(); }
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const {
+  if (!interactable) return false;
+  if (!groupsLookup_.Holds(scene())) {
+    CanvasGroup::CollectAbove(gameObject(), groupsAbove_);
+    groupsLookup_.Take(scene());
+  }
+  return CanvasGroup::AllowsInteraction(groupsAbove_);
+}
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
   if (!IsInteractable()) return SelectionState::Disabled;

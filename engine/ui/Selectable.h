@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Reflection.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/events/EventHandlers.h"
 
@@ -70,6 +71,9 @@ class Selectable : public Behaviour,
   virtual void OnRefresh(bool /*instant*/) {}
 
  private:
+  // The canvas groups on this object and above it, kept while the hierarchy stands.
+  mutable StructureStamp groupsLookup_;
+  mutable std::vector<CanvasGroup::Above> groupsAbove_;
   bool pointerInside_ = false;
   bool pointerDown_ = false;
   bool hasSelection_ = false;

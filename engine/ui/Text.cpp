@@ -15,7 +15,16 @@ std::shared_ptr<Font> Text::fontAsset() {
   return font_;
 }
 
-Text::Key Text::CurrentKey() {
+void Text::EnsureLayout() {
+  Rect rect = rectTransform().rect();
+  Canvas* c = canvas();
+  float pixelsPerUnit = c ? c->effectiveScaleFactor() : 1.0f;
+  // Compared in place: a key built every frame would copy the text every frame.
+  if (cached_ && key_.text == text && key_.font == font && key_.fontSize == fontSize && key_.alignment == alignment &&
+      key_.lineSpacing == lineSpacing && key_.horizontal == horizontalOverflow && key_.vertical == verticalOverflow &&
+      key_.rect == rect && key_.pixelsPerUnit == pixelsPerUnit) {
+    return;
+  }
   Key k;
   k.text = text;
   k.font = font;
@@ -24,10 +33,9 @@ Text::Key Text::CurrentKey() {
   k.lineSpacing = lineSpacing;
   k.horizontal = horizontalOverflow;
   k.vertical = verticalOverflow;
-  k.rect = rectTransform().rect();
-  Canvas* c = canvas();
-  k.pixelsPerUnit = c ? c->effectiveScaleFactor() : 1.0f;
-  return k;
+  k.rect = rect;
+  k.pixelsPerUnit = pixelsPerUnit;
+  Relayout(k);
 }
 
 void Text::Relayout(const Key& key) {
@@ -48,8 +56,7 @@ void Text::Relayout(const Key& key) {
 }
 
 void Text::PopulateMesh(UiMesh& mesh) {
-  Key key = CurrentKey();
-  if (!cached_ || !(key == key_)) Relayout(key);
+  EnsureLayout();
   for (const UiMeshQuad& q : mesh_.quads) {
     mesh.quads.push_back(q);
     mesh.quads.back().color = color;
@@ -57,8 +64,7 @@ void Text::PopulateMesh(UiMesh& mesh) {
 }
 
 const TextLayoutResult& Text::layout() {
-  Key key = CurrentKey();
-  if (!cached_ || !(key == key_)) Relayout(key);
+  EnsureLayout();
   return result_;
 }
 

@@ -42,7 +42,8 @@ class Text : public Graphic {
     float pixelsPerUnit = 0;
     bool operator==(const Key&) const = default;
   };
-  Key CurrentKey();
+  /// Lays the text out again when anything it depends on changed.
+  void EnsureLayout();
   void Relayout(const Key& key);
 
   std::shared_ptr<Font> font_;

@@ -101,7 +101,7 @@ void BreakParagraph(const std::u32string& text, std::size_t begin, std::size_t e
 
 TextLayoutResult LayoutText(std::string_view utf8, const TextLayoutSettings& s, UiMesh* mesh) {
   TextLayoutResult result;
-  if (!s.font || s.font->faceCount() == 0 || s.fontSize <= 0) return result;
+  if (!s.font || !s.font->HasFace() || s.fontSize <= 0) return result;
   std::u32string text;
   for (char32_t c : DecodeUtf8(utf8)) {
     if (c != U'\r') text.push_back(c);

@@ -31,8 +31,10 @@ void UiRenderSystem::Submit() {
       Graphic* g = e.graphic;
       mesh.Clear();
       Guarded(g, "PopulateMesh", [&] { g->PopulateMesh(mesh); });
-      for (auto* modifier : g->gameObject().GetComponents<IMeshModifier>()) {
-        auto* behaviour = dynamic_cast<Behaviour*>(modifier);
+      const CanvasMeshModifier* modifiers = canvas->Modifiers(e);
+      for (int k = 0; k < e.modifierCount; ++k) {
+        IMeshModifier* modifier = modifiers[k].modifier;
+        Behaviour* behaviour = modifiers[k].behaviour;
         if (behaviour && !behaviour->enabled()) continue;
         Guarded(behaviour ? static_cast<const Object*>(behaviour) : g, "ModifyMesh", [&] { modifier->ModifyMesh(mesh); });
       }

@@ -1,6 +1,10 @@
 #include "game/framework/LevelManager.h"
 
+#include <set>
+
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
@@ -11,6 +15,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "game/app/GameOptions.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/StageColliderSetter.h"
@@ -28,11 +33,11 @@ int LevelManager::normalizedLevelIndex() const {
   return index < 0 ? index + count : index;
 }
 
-std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(const std::string& failed) {
+std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(std::string failed) {
   // Loading every table first surfaces broken ones in the log, as the store would.
   engine::Resources::LoadAllData<LevelTable>("LevelTables");
   auto fallback = engine::Resources::LoadData<LevelTable>(kFallbackTable);
-  if (fallback) levelsName_ = fallback->levelsName;
+  if (fallback && !fallback->levelsName.empty()) levelsName_ = fallback->levelsName;
   Log::Error(fmt::format("Failed to load level table : {} , so load {} instead.", failed, kFallbackTable));
   return fallback;
 }
@@ -47,12 +52,27 @@ void LevelManager::Init(GameManager* gameManager) {
     levelsName_ = table->levelsName;
   }
   if (table) table_ = *table;
+  if (const std::string& only = GameOptions::Current().level; !only.empty()) {
+    // A designer trying one level: it alone, over and over.
+    if (std::string entry = table_.FindEntry(only); !entry.empty()) {
+      levelsName_ = {entry};
+    } else {
+      Log::Error(fmt::format("--level: the table {} has no level \"{}\"; playing the whole table", tablePath, only));
+    }
+  }
   if (levelsName_.empty()) {
     Log::Error("the level table lists no levels; keeping \"Level0\"");
     levelsName_ = {"Level0"};
   }
 
   float divisor = table_.fixedTimeStepDivisor > 0 ? table_.fixedTimeStepDivisor : 120.0f;
+  // More physics steps than a phone can run each frame would freeze the game.
+  float bounded = std::clamp(divisor, kMinFixedTimeStepDivisor, kMaxFixedTimeStepDivisor);
+  if (bounded != divisor) {
+    Log::Warning(fmt::format("fixedTimeStepDivisor {} is outside {} to {} steps per second; using {}", divisor,
+                             kMinFixedTimeStepDivisor, kMaxFixedTimeStepDivisor, bounded));
+    divisor = bounded;
+  }
   engine::Time::SetFixedDeltaTime(1.0f / divisor);
   fixedTimeStepDivisor_ = static_cast<int>(divisor);
 
@@ -142,6 +162,37 @@ void LevelManager::LevelStart() {
   isLoadingLevel_ = false;
   if (GameManager* gm = gameManager_.Get(); gm && gm->SystemService()) gm->SystemService()->OnLevelStart(true);
   Log::Warning("LevelStarted");
+  StartRoutine(CoPrepareNextLevel());
+}
+
+namespace {
+
+void CollectBaseTemplates(const engine::Json& node, std::vector<std::string>& out) {
+  if (node.is_object()) {
+    if (auto base = node.find("template"); base != node.end() && base->is_string()) out.push_back(base->get<std::string>());
+    for (const auto& item : node.items()) CollectBaseTemplates(item.value(), out);
+  } else if (node.is_array()) {
+    for (const auto& item : node) CollectBaseTemplates(item, out);
+  }
+}
+
+}  // namespace
+
+// Reads the following level's template and every template it builds on, one
+// file a frame while this level plays, so that the level change only builds
+// objects: reading and parsing them then was a third of its worst frame.
+engine::Routine LevelManager::CoPrepareNextLevel() {
+  int count = static_cast<int>(levelsName_.size());
+  if (count == 0) co_return;
+  std::vector<std::string> pending{"Levels/" + levelsName_[static_cast<std::size_t>((normalizedLevelIndex() + 1) % count)]};
+  std::set<std::string> seen;
+  while (!pending.empty()) {
+    co_await engine::NextFrame();
+    std::string path = std::move(pending.back());
+    pending.pop_back();
+    if (!seen.insert(path).second) continue;
+    if (auto tmpl = engine::Resources::LoadTemplate(path)) CollectBaseTemplates(tmpl->root(), pending);
+  }
 }
 
 engine::Routine LevelManager::TransitionHead() {

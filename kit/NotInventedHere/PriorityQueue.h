@@ -160,15 +160,16 @@ class PriorityQueue {
   // The new element is the last one in the heap.
   static void SiftUp(std::vector<T>& heap, const Order& order) {
     order.With([&heap](auto compare) {
+      T* slots = heap.data();
       std::size_t i = heap.size() - 1;
-      T x = std::move(heap[i]);
+      T x = std::move(slots[i]);
       while (i > 0) {
         std::size_t p = (i - 1) / 2;
-        if (compare(heap[p], x) <= 0) break;
-        heap[i] = std::move(heap[p]);
+        if (compare(slots[p], x) <= 0) break;
+        slots[i] = std::move(slots[p]);
         i = p;
       }
-      heap[i] = std::move(x);
+      slots[i] = std::move(x);
     });
   }
 
@@ -181,17 +182,31 @@ class PriorityQueue {
     }
     T last = std::move(heap.back());
     heap.pop_back();
+    // The last element nearly always belongs near the bottom, so the hole goes
+    // down the smaller-child path to a leaf first (one comparison a level) and
+    // then back up to where the element belongs: below every element smaller
+    // than it, above every element equal to it, the very slot that sifting it
+    // down from the root would give.
     order.With([&heap, &last](auto compare) {
-      std::size_t size = heap.size();
-      std::size_t h = 0, c = 1;
-      while (c < size) {
-        if (c + 1 < size && compare(heap[c + 1], heap[c]) < 0) ++c;
-        if (compare(heap[c], last) >= 0) break;
-        heap[h] = std::move(heap[c]);
+      T* slots = heap.data();
+      const std::size_t size = heap.size();
+      std::size_t h = 0, right = 2;
+      for (; right < size; right = 2 * h + 2) {
+        std::size_t c = compare(slots[right], slots[right - 1]) < 0 ? right : right - 1;
+        slots[h] = std::move(slots[c]);
         h = c;
-        c = 2 * c + 1;
       }
-      heap[h] = std::move(last);
+      if (right == size) {  // a last, lone left child
+        slots[h] = std::move(slots[right - 1]);
+        h = right - 1;
+      }
+      while (h > 0) {
+        std::size_t p = (h - 1) / 2;
+        if (compare(slots[p], last) < 0) break;
+        slots[h] = std::move(slots[p]);
+        h = p;
+      }
+      slots[h] = std::move(last);
     });
     return result;
   }

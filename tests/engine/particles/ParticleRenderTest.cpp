@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleDrawList.h"
 #include "engine/render/RenderSystem.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 
@@ -28,13 +29,7 @@ class ParticleRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ParticleDrawList::Clear();
-    EngineConfig c;
-    c.headless = true;
-    c.writeLogFile = false;
-    c.usePreferencesFile = false;
-    c.logLevel = LogLevel::Exception;
-    c.dataDir = std::filesystem::temp_directory_path() / "fartgame-particle-render";
-    engine_ = std::make_unique<Engine>(c);
+    engine_ = std::make_unique<Engine>(testsupport::HeadlessConfig("particle-render"));
     RenderConfig rc;
     rc.screenWidth = 160;
     rc.screenHeight = 160;

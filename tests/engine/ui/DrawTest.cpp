@@ -156,3 +156,41 @@ TEST_F(DrawTest, ShadowAndOutlineDrawCopiesBehindTheGraphic) {
   Frames(1);
   EXPECT_EQ(UiDrawList::quads().size(), 5u);
 }
+
+// Canvases, parents' rectangles and mesh modifiers are remembered between
+// frames; each change to the hierarchy must still show in the next frame.
+TEST_F(DrawTest, DrawingFollowsReparentingAndComponentsComingAndGoing) {
+  GameObject& wide = MakeCanvas("Wide");
+  GameObject& small = scene().CreateGameObject("Small");
+  small.AddComponent<Canvas>().scaleFactor = 2;
+  GameObject& panel = MakeImage(wide, "Panel", {0, 0}, {0, 0});
+  auto& rt = *panel.GetComponent<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  Frames(1);
+  ASSERT_EQ(UiDrawList::quads().size(), 1u);
+  EXPECT_EQ(panel.GetComponent<Image>()->canvas(), wide.GetComponent<Canvas>());
+  EXPECT_EQ(UiDrawList::quads()[0].corners[2], Vector2(1080, 1920)) << "stretched over the whole screen";
+
+  panel.transform().SetParent(&small.transform(), false);
+  Frames(1);
+  EXPECT_EQ(panel.GetComponent<Image>()->canvas(), small.GetComponent<Canvas>());
+  EXPECT_FLOAT_EQ(rt.rect().width, 540.0f) << "the new canvas's units are two pixels";
+
+  auto& scaler = small.AddComponent<CanvasScaler>();
+  scaler.uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+  scaler.scaleFactor = 4;
+  Frames(1);
+  EXPECT_FLOAT_EQ(small.GetComponent<Canvas>()->effectiveScaleFactor(), 4.0f);
+  EXPECT_FLOAT_EQ(rt.rect().width, 270.0f);
+  scene().DestroyImmediate(scaler);
+  Frames(1);
+  EXPECT_FLOAT_EQ(rt.rect().width, 540.0f) << "back to the canvas's own scale factor";
+
+  auto& shadow = panel.AddComponent<Shadow>();
+  Frames(1);
+  EXPECT_EQ(UiDrawList::quads().size(), 2u) << "a shadow added later draws";
+  scene().DestroyImmediate(shadow);
+  Frames(1);
+  EXPECT_EQ(UiDrawList::quads().size(), 1u) << "and goes with its component";
+}

@@ -168,3 +168,24 @@ TEST_F(TextComponentTest, LabelIsDrawnAtTheCanvasScaleWithCrispGlyphs) {
   Frames(1);
   EXPECT_EQ(UiDrawList::quads().size(), 5u) << "a changed text is laid out again";
 }
+
+TEST(TextLayoutTest, FallbackFacesAreReadOnlyWhenACharacterFallsThrough) {
+  std::vector<std::string> warnings;
+  auto subscription = Log::Subscribe([&](const std::string& text, const std::string&, LogLevel level) {
+    if (level == LogLevel::Warning) warnings.push_back(text);
+  });
+  Font font("Chain", {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+                      {"/nonexistent/missing.ttf", 0},
+                      {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0}});
+  EXPECT_EQ(font.GetGlyph(U'A', 32).face, 0);
+  EXPECT_TRUE(font.HasCharacter(U'z'));
+  EXPECT_TRUE(warnings.empty()) << "Latin text needs no fallback face";
+
+  const Glyph& kana = font.GetGlyph(U'ネ', 32);
+  EXPECT_EQ(kana.face, 1) << "the unreadable face is skipped, the CJK face draws it";
+  EXPECT_TRUE(kana.texture);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("cannot read /nonexistent/missing.ttf"), std::string::npos);
+  EXPECT_EQ(font.faceCount(), 2);
+  Log::Unsubscribe(subscription);
+}

@@ -53,6 +53,9 @@ class ControlSchemeTest : public GameTest {
     for (auto* body : upper_) standIn_->_upperRigidbodies.emplace_back(body);
     standIn_->spineRigidbody = engine::Ref<engine::Rigidbody>(upper_[0]);
     gm().playerMain = engine::Ref<PlayerMain>(standIn_);
+    // The level's own character still stands in the level and would report
+    // its landings to the scheme; only the stand-in's flight counts here.
+    character_->_landDetectors.clear();
     probe_ = &engine().AddSystem<StepProbe>();
     probe_->onStep = [this](int) {
       std::vector<Vector3> v;

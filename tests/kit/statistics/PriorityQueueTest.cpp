@@ -155,4 +155,48 @@ TEST(PriorityQueue, MatchesTheStandardQueueUnderRandomUse) {
   }
 }
 
+// Equal keys with different payloads leave the queue in an order that only
+// the heap's exact arrangement decides. The reference sifts the last element
+// down from the root one comparison pair at a time, the textbook way; the
+// queue must pop ties in just the same order.
+TEST(PriorityQueue, TiesPopInTheOrderOfATopDownSift) {
+  using Item = std::pair<int, int>;  // key, serial number
+  auto byKey = [](const Item& a, const Item& b) { return a.first - b.first; };
+  std::vector<Item> reference;
+  auto referencePush = [&](Item x) {
+    std::size_t i = reference.size();
+    reference.push_back(x);
+    while (i > 0 && byKey(reference[(i - 1) / 2], x) > 0) {
+      reference[i] = reference[(i - 1) / 2];
+      i = (i - 1) / 2;
+    }
+    reference[i] = x;
+  };
+  auto referencePop = [&] {
+    Item top = reference.front(), last = reference.back();
+    reference.pop_back();
+    std::size_t h = 0, c = 1, size = reference.size();
+    while (size > 0 && c < size) {
+      if (c + 1 < size && byKey(reference[c + 1], reference[c]) < 0) ++c;
+      if (byKey(reference[c], last) >= 0) break;
+      reference[h] = reference[c];
+      h = c;
+      c = 2 * c + 1;
+    }
+    if (size > 0) reference[h] = last;
+    return top;
+  };
+  std::mt19937 rng(99);
+  PriorityQueue<Item> queue(200, byKey);
+  for (int step = 0, serial = 0; step < 20000; ++step) {
+    if (queue.Count() == 0 || (queue.Count() < 200 && rng() % 2 == 0)) {
+      Item x{static_cast<int>(rng() % 6), serial++};
+      queue.Push(x);
+      referencePush(x);
+    } else {
+      ASSERT_EQ(queue.Pop(), referencePop()) << "step " << step;
+    }
+  }
+}
+
 }  // namespace
