@@ -152,7 +152,7 @@ TEST_F(LevelLoadingTest, AFailedLevelIsNamedInTheLogAndTheFallbackTablePlays) {
     run.levelTable = "Broken";
     StartPlaying(run);
     EXPECT_TRUE(Logged(std::string("Failed to load level table : ") + failed + " , so load LevelTables/25 instead."));
-    EXPECT_EQ(CurrentLevelName(), "Level1");
+    EXPECT_EQ(CurrentLevelName(), LevelName(FallbackEntries().at(0)));
     Stop();
     lines.clear();
   }
