@@ -11,6 +11,9 @@
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/Browser.h"
+#endif
 
 namespace engine {
 namespace {
@@ -175,7 +178,12 @@ InputSystem::InputSystem(const InputConfig& config) {
   // count once seen.
   bool headless = Engine::TryInstance() && Engine::TryInstance()->config().headless;
   Input::SetMousePresent(!headless);
+#ifdef __EMSCRIPTEN__
+  // A browser registers its touch screen only at the first touch; the page knows earlier.
+  Input::SetTouchSupported(web::HasTouchScreen() || SDL_GetNumTouchDevices() > 0);
+#else
   Input::SetTouchSupported(headless || SDL_GetNumTouchDevices() > 0);
+#endif
   if (!config.scriptPath.empty()) {
     std::vector<std::string> errors;
     script_ = InputScript::Load(config.scriptPath, errors);
