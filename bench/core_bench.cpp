@@ -7,20 +7,13 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 
 namespace {
 
-EngineConfig BenchConfig() {
-  EngineConfig c;
-  c.headless = true;
-  c.writeLogFile = false;
-  c.usePreferencesFile = false;
-  c.logLevel = LogLevel::Exception;
-  c.dataDir = std::filesystem::temp_directory_path() / "fartgame-bench";
-  return c;
-}
+EngineConfig BenchConfig() { return testsupport::HeadlessConfig("bench"); }
 
 class Spinner : public Behaviour {
  public:

@@ -11,15 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenSystem.h"
+#include "support/HeadlessConfig.h"
 
 namespace {
 
 std::unique_ptr<engine::Engine> QuietEngine() {
-  engine::EngineConfig config;
-  config.headless = true;
-  config.writeLogFile = false;
-  config.usePreferencesFile = false;
-  config.dataDir = std::filesystem::temp_directory_path() / "fartgame-motion-bench";
+  engine::EngineConfig config = testsupport::HeadlessConfig("motion-bench", engine::LogLevel::Information);
   engine::Log::SetMinimumPrintedLevel(engine::LogLevel::Error);
   auto e = std::make_unique<engine::Engine>(config);
   engine::InstallTweens(*e);

@@ -8,20 +8,13 @@
 #include "engine/particles/ParticleSystemManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 
 namespace {
 
-EngineConfig ParticleBenchConfig() {
-  EngineConfig c;
-  c.headless = true;
-  c.writeLogFile = false;
-  c.usePreferencesFile = false;
-  c.logLevel = LogLevel::Exception;
-  c.dataDir = std::filesystem::temp_directory_path() / "fartgame-bench";
-  return c;
-}
+EngineConfig ParticleBenchConfig() { return testsupport::HeadlessConfig("bench"); }
 
 /// One frame of a scene with range(0) emitters at a steady 500 particles each
 /// (fart clouds and hazard nozzles), without collisions.

@@ -24,6 +24,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/support/RagdollFixture.h"
+#include "support/HeadlessConfig.h"
 
 namespace {
 
@@ -69,13 +70,7 @@ struct LayerScene {
   int step = 0;
 
   LayerScene(int count, int bodies) {
-    engine::EngineConfig c;
-    c.headless = true;
-    c.writeLogFile = false;
-    c.usePreferencesFile = false;
-    c.logLevel = engine::LogLevel::Error;
-    c.dataDir = std::filesystem::temp_directory_path() / "fartgame-physics-bench";
-    engine = std::make_unique<engine::Engine>(c);
+    engine = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("physics-bench", engine::LogLevel::Error));
     engine::Time::SetFixedDeltaTime(kStep);
     physics = &engine->AddSystem<engine::PhysicsSystem>();
     engine::Scene& scene = engine->scene();

@@ -19,6 +19,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/UiDrawList.h"
+#include "support/HeadlessConfig.h"
 
 // Every heap allocation in the process is counted, so the render loop can
 // show that a steady frame allocates nothing. One relaxed increment per
@@ -49,15 +50,7 @@ using namespace engine;
 
 namespace {
 
-EngineConfig BenchConfig() {
-  EngineConfig c;
-  c.headless = true;
-  c.writeLogFile = false;
-  c.usePreferencesFile = false;
-  c.logLevel = LogLevel::Warning;
-  c.dataDir = std::filesystem::temp_directory_path() / "fartgame-bench";
-  return c;
-}
+EngineConfig BenchConfig() { return testsupport::HeadlessConfig("bench", LogLevel::Warning); }
 
 /// A level-sized scene: ground and walls, about 200 renderers laid out in the
 /// x-y plane (toon characters' parts with outlines, lit props), the camera

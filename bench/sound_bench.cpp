@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "kit/sound/SoundManager.h"
+#include "support/HeadlessConfig.h"
 
 namespace {
 
@@ -34,16 +35,11 @@ void WriteClip(const fs::path& file, double seconds, double frequency) {
 /// music tracks (one fading out under the other) on the loopback mixer, with
 /// 32 clips in the cache. The mix itself is not rendered here.
 void BM_SoundManagerManualUpdate(benchmark::State& state) {
-  fs::path root = fs::temp_directory_path() / ("fartgame-sound-bench-" + std::to_string(::getpid()));
+  fs::path root = testsupport::ProcessTempDir() / "sound-bench";
   fs::create_directories(root / "Sounds");
   for (int i = 0; i < 32; ++i) WriteClip(root / "Sounds" / ("clip" + std::to_string(i) + ".wav"), 0.2, 200 + 20 * i);
 
-  engine::EngineConfig config;
-  config.headless = true;
-  config.writeLogFile = false;
-  config.usePreferencesFile = false;
-  config.logLevel = engine::LogLevel::Exception;
-  config.dataDir = root / "data";
+  engine::EngineConfig config = testsupport::HeadlessConfigIn(root / "data");
   config.assetsDir = root;
   {
     engine::Engine engine(config);

@@ -17,6 +17,7 @@
 #include "engine/ui/events/EventSystem.h"
 #include "kit/input/FullScreenInputHandler.h"
 #include "kit/input/MultiPointerInputModule.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 
@@ -26,15 +27,7 @@ constexpr int kFingers = 10;
 constexpr int kColumns = 10, kRows = 10;  // 100 buttons over the whole screen
 constexpr float kCellWidth = 1080.0f / kColumns, kCellHeight = 1920.0f / kRows;
 
-EngineConfig BenchConfig() {
-  EngineConfig c;
-  c.headless = true;
-  c.writeLogFile = false;
-  c.usePreferencesFile = false;
-  c.logLevel = LogLevel::Exception;
-  c.dataDir = std::filesystem::temp_directory_path() / "fartgame-bench";
-  return c;
-}
+EngineConfig BenchConfig() { return testsupport::HeadlessConfig("bench"); }
 
 /// A portrait screen tiled with 100 buttons on one canvas, the full-screen
 /// handler behind them, and the multi-pointer module on the event system.

@@ -16,20 +16,13 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/events/EventSystem.h"
 #include "engine/ui/events/StandaloneInputModule.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 
 namespace {
 
-EngineConfig BenchConfig() {
-  EngineConfig c;
-  c.headless = true;
-  c.writeLogFile = false;
-  c.usePreferencesFile = false;
-  c.logLevel = LogLevel::Exception;
-  c.dataDir = std::filesystem::temp_directory_path() / "fartgame-bench";
-  return c;
-}
+EngineConfig BenchConfig() { return testsupport::HeadlessConfig("bench"); }
 
 GameObject& Node(Scene& scene, GameObject& parent, const char* name, Vector2 at, Vector2 size) {
   GameObject& go = scene.CreateGameObject(name, &parent);

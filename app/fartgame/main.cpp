@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "game/app/GameOptions.h"
+#include "game/app/LevelCheck.h"
 #include "kit/system/KitInstall.h"
 
 namespace {
@@ -47,6 +48,13 @@ int main(int argc, char** argv) {
   AddGameOptions(app, game);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
+  if (app.count("--check-levels") > 0) {
+    // The report says all; the log would repeat each template error.
+    config.headless = true;
+    config.logLevel = engine::LogLevel::Exception;
+    engine::Engine engine(config);
+    return ReportLevelCheck(CheckLevels(engine.scene(), game.checkTables));
+  }
   NoDisplayFallback(config, platform, game);
 
   engine::Engine engine(config);

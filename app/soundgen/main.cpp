@@ -231,6 +231,46 @@ Samples PickUp() {
   return s;
 }
 
+/// The clear: a bright rising arpeggio that lands on a held chord, with sparkles on top.
+Samples Jingle() {
+  Rng rng(0x6a69);
+  Samples s = Silence(1.5);
+  const double run[] = {523.25, 659.25, 783.99, 1046.5};  // C5 E5 G5 C6
+  for (int k = 0; k < 4; ++k) MixInto(s, Note(run[k], 0.3, 0.12, true), 0.09 * k, 0.45);
+  const double chord[] = {523.25, 659.25, 783.99, 1046.5, 1318.5};  // C major, held
+  for (double f : chord) MixInto(s, Note(f, 1.1, 0.45, false), 0.38, 0.3);
+  MixInto(s, Note(130.81, 0.9, 0.3, true), 0.38, 0.35);  // C3 underneath
+  for (int k = 0; k < 10; ++k) {
+    MixInto(s, Note(rng.Range(2600, 4200), 0.08, 0.025, false), 0.4 + 0.08 * k, 0.12);
+  }
+  Finish(s, 0.8);
+  return s;
+}
+
+/// The failure: a sad trombone, three short falling notes and a long wobbling last one.
+Samples Fail() {
+  Samples s = Silence(1.45);
+  const double notes[] = {392.0, 370.0, 349.2, 329.6};  // G4 F#4 F4 E4
+  double at = 0;
+  for (int k = 0; k < 4; ++k) {
+    double seconds = k < 3 ? 0.24 : 0.7;
+    Samples note = Silence(seconds);
+    Biquad wah = Biquad::LowPass(900 + 500 * (k % 2), 1.4);
+    double phase = 0;
+    for (std::size_t i = 0; i < note.size(); ++i) {
+      double t = static_cast<double>(i) / kRate;
+      double vibrato = k < 3 ? 0 : 0.025 * std::sin(2 * kPi * 6 * t) * std::min(1.0, t / 0.2);
+      phase += notes[k] * 0.5 * (1 + vibrato) / kRate;
+      double envelope = std::min(1.0, t / 0.02) * std::min(1.0, (seconds - t) / 0.08);
+      note[i] = wah(Buzz(phase)) * envelope;
+    }
+    MixInto(s, note, at, 1.0);
+    at += seconds + 0.04;
+  }
+  Finish(s, 0.75);
+  return s;
+}
+
 Samples KnockOut() {
   Rng rng(0x6b6f);
   Samples s = Silence(0.62);
@@ -299,7 +339,10 @@ Samples Confetti() {
   for (int k = 0; k < 28; ++k) {
     double at = rng.Range(0.05, 0.8);
     double f = rng.Range(2800, 6200);
-    MixInto(s, Note(f, 0.07, rng.Range(0.012, 0.03), false), at, rng.Range(0.08, 0.22) * (1 - at));
+    // Drawn one by one: the order of a call's arguments differs between compilers.
+    double gain = rng.Range(0.08, 0.22) * (1 - at);
+    double decay = rng.Range(0.012, 0.03);
+    MixInto(s, Note(f, 0.07, decay, false), at, gain);
   }
   Finish(s, 0.8);
   return s;
@@ -454,6 +497,8 @@ std::vector<Sound> Catalogue() {
   sounds.push_back({"bite", Bite});
   sounds.push_back({"confetti", Confetti});
   sounds.push_back({"button", Button});
+  sounds.push_back({"jingle", Jingle});
+  sounds.push_back({"fail", Fail});
   sounds.push_back({"punch", Punch});
   return sounds;
 }

@@ -175,7 +175,8 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& path
   // Stored records ignore members they do not know; a clip is authored by
   // hand, so a misspelt member is worth a line.
   static const char* const kMembers[] = {"name", "length", "loop", "bones"};
-  for (auto& [member, value] : json->items()) {
+  for (auto& item : json->items()) {
+    const std::string& member = item.key();
     if (std::find_if(std::begin(kMembers), std::end(kMembers), [&](const char* m) { return member == m; }) ==
         std::end(kMembers)) {
       Log::Warning("animation clip " + path + ": unknown member \"" + member + "\"");

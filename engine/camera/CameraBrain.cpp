@@ -90,10 +90,18 @@ void CameraBrain::UpdateBrain(float deltaTime) {
     live_ = Ref<VirtualCamera>(next);
   }
 
-  next->UpdateCameraState(deltaTime);
+  if (cutRequested_) {
+    blending_ = false;
+    blendFrom_.Reset();
+    cutRequested_ = false;
+  }
+
+  Camera* camera = GetComponent<Camera>();
+  float aspect = camera ? camera->aspect() : 1.0f;
+  next->UpdateCameraState(deltaTime, aspect);
   if (blending_) {
     if (VirtualCamera* outgoing = blendFrom_.Get(); outgoing && outgoing->isActive()) {
-      outgoing->UpdateCameraState(deltaTime);
+      outgoing->UpdateCameraState(deltaTime, aspect);
       blendFromState_ = outgoing->state();
     } else {
       blendFrom_.Reset();  // frozen where it stopped

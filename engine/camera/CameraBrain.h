@@ -41,6 +41,10 @@ class CameraBrain final : public Behaviour {
   const CameraState& outputState() const { return output_; }
   bool hasOutput() const { return hasOutput_; }
 
+  /// The next update shows the live camera as it is, without finishing or
+  /// starting a blend: for a change between places that share no space.
+  void Cut() { cutRequested_ = true; }
+
   /// One update: choose the live camera, advance any blend, move the real camera.
   void UpdateBrain(float deltaTime);
 
@@ -61,6 +65,7 @@ class CameraBrain final : public Behaviour {
   float blendElapsed_ = 0.0f, blendDuration_ = 0.0f;
   bool blending_ = false;
   bool hasOutput_ = false;
+  bool cutRequested_ = false;
 };
 
 /// Runs every camera brain after the components' late updates and the other

@@ -35,6 +35,11 @@ struct CameraState {
 /// without one it stays where its transform is. With a look-at target it aims
 /// at it; without one it keeps its transform's rotation. The brain moves the
 /// camera's own transform to what it computes, so the level sees where it is.
+///
+/// Framing works in the safe area, the part of the screen that overlays (a
+/// banner) leave free: with a `confiner` the safe area's view stays inside the
+/// bounds of that object's colliders, and with a `targetMargin` the follow
+/// target never leaves the safe area, which wins over the confiner.
 class VirtualCamera final : public Behaviour {
  public:
   VirtualCamera();
@@ -47,7 +52,18 @@ class VirtualCamera final : public Behaviour {
   Vector3 followOffset{0.0f, 0.0f, -10.0f};
   Vector3 damping{1.0f, 1.0f, 1.0f};
   float lookAtDamping = 0.0f;
-  REFLECT(priority, follow, lookAt, lens, followOffset, damping, lookAtDamping)
+  /// The safe area in viewport fractions (0,0 bottom left; 1,1 top right).
+  Vector2 safeAreaMin{0.0f, 0.0f};
+  Vector2 safeAreaMax{1.0f, 1.0f};
+  /// How far inside the safe area (viewport fraction) the follow target is
+  /// held however fast it moves; negative: it may leave the picture.
+  float targetMargin = -1.0f;
+  /// Its colliders and its children's bound the view, taken at the depth of
+  /// their centre. Where the safe area's view is wider than the bounds it is
+  /// centred on them; where taller, it rests on their bottom (the ground).
+  Ref<Transform> confiner;
+  REFLECT(priority, follow, lookAt, lens, followOffset, damping, lookAtDamping, safeAreaMin, safeAreaMax,
+          targetMargin, confiner)
 
   /// Active: its object is active in the hierarchy and it is enabled.
   bool isActive() const { return isActiveAndEnabled(); }
@@ -58,8 +74,9 @@ class VirtualCamera final : public Behaviour {
   /// The next update snaps to the target instead of damping towards it.
   void PreviousStateIsValid(bool valid) { previousStateValid_ = valid; }
 
-  /// Computes this frame's state (called by the brain) and moves the transform there.
-  void UpdateCameraState(float deltaTime);
+  /// Computes this frame's state (called by the brain, with the aspect ratio
+  /// of the real camera it frames for) and moves the transform there.
+  void UpdateCameraState(float deltaTime, float aspect = 1.0f);
   const CameraState& state() const { return state_; }
 
   static const std::vector<VirtualCamera*>& all();
@@ -67,6 +84,9 @@ class VirtualCamera final : public Behaviour {
   void OnEnable() override;
 
  private:
+  Vector3 Confined(const Vector3& position, const Quaternion& rotation, float aspect) const;
+  Vector3 KeptOnTarget(const Vector3& position, const Quaternion& rotation, float aspect) const;
+
   std::uint64_t activationStamp_ = 0;
   bool previousStateValid_ = false;
   CameraState state_;

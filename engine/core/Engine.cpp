@@ -58,6 +58,7 @@ Engine::~Engine() {
   systems_.clear();
   scene_.reset();
   Log::Unsubscribe(logSubscription_);
+  Log::Flush();
   Log::SetFile("");
   current_ = nullptr;
 }

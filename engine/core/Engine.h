@@ -21,7 +21,7 @@ struct EngineConfig {
   std::filesystem::path assetsDir;   // empty: the source tree's assets
   std::uint64_t seed = 1;
   std::filesystem::path reportPath;  // empty: no report
-  LogLevel logLevel = LogLevel::Information;
+  LogLevel logLevel = LogLevel::Warning;  // printed to stderr; the log file keeps every line
   std::string appName = "fartgame";
   bool writeLogFile = true;
   bool usePreferencesFile = true;

@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -11,12 +13,110 @@
 namespace engine {
 namespace {
 
+std::string FormatLine(LogLevel level, std::string_view text, std::string_view stack) {
+  std::string line("[");
+  line.append(Log::LevelName(level)).append("] ").append(text).append("\n").append(stack);
+  return line;
+}
+
+/// Folds lines that repeat among the last few printed ones: a game logs the
+/// same few lines every frame, and a person (or a disk) needs each of them
+/// once, with a count. The count is printed when something new is logged,
+/// when the folded lines pile up, and when the log is flushed.
+class LineFolder {
+ public:
+  /// What to print for this line: nothing while it repeats a recent one.
+  std::string Take(LogLevel level, std::string_view text, std::string_view stack) {
+    std::string line = FormatLine(level, text, stack);
+    for (auto& recent : recent_) {
+      if (recent.line == line) {
+        ++recent.repeats;
+        if (++folded_ >= kCountEvery) return Flush();
+        return {};
+      }
+    }
+    std::string out = Flush();
+    if (recent_.size() == kWindow) recent_.erase(recent_.begin());
+    recent_.push_back({line, level, std::string(text), 0});
+    return out + line;
+  }
+
+  std::string Flush() {
+    std::string out;
+    for (auto& recent : recent_) {
+      if (recent.repeats == 0) continue;
+      out += FormatLine(recent.level, "… repeated " + std::to_string(recent.repeats) + " times: " + recent.text, {});
+      recent.repeats = 0;
+    }
+    folded_ = 0;
+    return out;
+  }
+
+  void Forget() {
+    recent_.clear();
+    folded_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 8;
+  static constexpr long long kCountEvery = 10000;
+  struct Recent {
+    std::string line;
+    LogLevel level;
+    std::string text;
+    long long repeats;
+  };
+  std::vector<Recent> recent_;
+  long long folded_ = 0;
+};
+
+struct LogFile {
+  std::string path;
+  std::FILE* handle = nullptr;
+  std::uintmax_t size = 0;
+  std::uintmax_t maxBytes = 4u << 20;
+  int keptFiles = 3;
+  LineFolder folder;
+
+  void Open(const std::string& to) {
+    path = to;
+    handle = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    size = handle ? static_cast<std::uintmax_t>(std::max(0L, std::ftell(handle))) : 0;
+  }
+  void Close() {
+    if (handle) Write(folder.Flush());
+    if (handle) std::fclose(handle);
+    handle = nullptr;
+    folder.Forget();
+  }
+  void Write(const std::string& text) {
+    if (!handle || text.empty()) return;
+    std::fputs(text.c_str(), handle);
+    std::fflush(handle);
+    size += text.size();
+    if (size >= maxBytes) Rotate();
+  }
+  void Rotate() {
+    std::fclose(handle);
+    handle = nullptr;
+    std::error_code ec;
+    auto numbered = [&](int n) { return path + "." + std::to_string(n); };
+    std::filesystem::remove(numbered(keptFiles), ec);
+    for (int n = keptFiles - 1; n >= 1; --n) std::filesystem::rename(numbered(n), numbered(n + 1), ec);
+    if (keptFiles > 0) std::filesystem::rename(path, numbered(1), ec);
+    else std::filesystem::remove(path, ec);
+    handle = std::fopen(path.c_str(), "w");
+    size = 0;
+  }
+};
+
 struct LogState {
   std::vector<std::pair<std::uint64_t, Log::Subscriber>> subscribers;
   std::uint64_t nextId = 1;
   LogLevel minimumPrinted = LogLevel::Information;
   bool toStderr = true;
-  std::FILE* file = nullptr;
+  LineFolder stderrFolder;
+  LogFile file;
   int delivering = 0;
 };
 
@@ -76,15 +176,11 @@ bool Log::ParseLevel(std::string_view text, LogLevel& level) {
 
 void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
   auto& state = State();
-  if (level >= state.minimumPrinted) {
-    std::string line("[");
-    line.append(LevelName(level)).append("] ").append(text).append("\n").append(stack);
-    if (state.toStderr) std::fputs(line.c_str(), stderr);
-    if (state.file) {
-      std::fputs(line.c_str(), state.file);
-      std::fflush(state.file);
-    }
+  if (state.toStderr && level >= state.minimumPrinted) {
+    std::string out = state.stderrFolder.Take(level, text, stack);
+    if (!out.empty()) std::fputs(out.c_str(), stderr);
   }
+  if (state.file.handle) state.file.Write(state.file.folder.Take(level, text, stack));
   // A subscriber that logs must not recurse without end.
   if (state.delivering > 4) return;
   ++state.delivering;
@@ -119,12 +215,30 @@ void Log::Unsubscribe(std::uint64_t id) {
 
 void Log::SetMinimumPrintedLevel(LogLevel level) { State().minimumPrinted = level; }
 LogLevel Log::MinimumPrintedLevel() { return State().minimumPrinted; }
-void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
+
+void Log::SetStderrEnabled(bool enabled) {
+  auto& state = State();
+  if (!enabled) Flush();
+  state.toStderr = enabled;
+}
 
 void Log::SetFile(const std::string& path) {
   auto& state = State();
-  if (state.file) std::fclose(state.file);
-  state.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  state.file.Close();
+  state.file.Open(path);
+}
+
+void Log::SetFileRotation(std::uintmax_t maxBytes, int keptFiles) {
+  auto& file = State().file;
+  file.maxBytes = std::max<std::uintmax_t>(maxBytes, 1);
+  file.keptFiles = std::max(keptFiles, 0);
+}
+
+void Log::Flush() {
+  auto& state = State();
+  std::string out = state.stderrFolder.Flush();
+  if (state.toStderr && !out.empty()) std::fputs(out.c_str(), stderr);
+  state.file.Write(state.file.folder.Flush());
 }
 
 }  // namespace engine

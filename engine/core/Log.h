@@ -25,12 +25,16 @@ class Log {
   static std::uint64_t Subscribe(Subscriber subscriber);
   static void Unsubscribe(std::uint64_t id);
 
-  /// Lines below this level are not printed to stderr or the file; subscribers still get them.
+  /// Lines below this level are not printed to stderr; the file and subscribers still get them.
   static void SetMinimumPrintedLevel(LogLevel level);
   static LogLevel MinimumPrintedLevel();
-  /// Appends printed lines to this file; an empty path closes it.
+  /// Appends every line to this file; an empty path closes it. A file that
+  /// grows past the rotation size becomes "<path>.1" (older ones move up).
   static void SetFile(const std::string& path);
+  static void SetFileRotation(std::uintmax_t maxBytes, int keptFiles);
   static void SetStderrEnabled(bool enabled);
+  /// Prints the counts of lines folded so far. Closing the file does it too.
+  static void Flush();
 
   static std::string_view LevelName(LogLevel level);
   /// Parses "info", "warning", "error", "exception" (or their first letters).

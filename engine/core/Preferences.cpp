@@ -4,9 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -33,6 +38,26 @@ bool WriteAll(int fd, const std::string& text) {
     left -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Temporary files of writes that never finished (the process was killed)
+// would pile up in the data folder: a process that still runs keeps its own.
+void RemoveStaleTemporaries(const fs::path& file) {
+  std::error_code ec;
+  fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::string prefix = file.filename().string() + ".tmp";
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    long long pid = 0;
+    auto digits = std::string_view(name).substr(prefix.size());
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    bool owned = error == std::errc{} && end == digits.data() + digits.size() && pid > 0 && pid != ::getpid() &&
+                 pid <= std::numeric_limits<pid_t>::max() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (owned) continue;
+    std::error_code removeError;
+    fs::remove(it->path(), removeError);
+  }
 }
 
 }  // namespace
@@ -70,28 +95,57 @@ void Preferences::Open(const fs::path& file) {
   FilePath() = file;
   auto& store = Store();
   store.clear();
+  if (file.empty()) return;
+  RemoveStaleTemporaries(file);
   std::ifstream in(file, std::ios::binary);
   if (!in) return;
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    Json json = Json::parse(text.str());
-    for (auto& [key, entry] : json.items()) {
-      if (!entry.is_object() || !entry.contains("t") || !entry.contains("v")) continue;
-      std::string type = entry["t"].get<std::string>();
-      if (type == "i" && entry["v"].is_number_integer()) store[key] = entry["v"].get<long long>();
-      else if (type == "f" && entry["v"].is_number()) store[key] = entry["v"].get<double>();
-      else if (type == "s" && entry["v"].is_string()) store[key] = entry["v"].get<std::string>();
-    }
-  } catch (const std::exception& e) {
-    // Keep the unreadable file for inspection rather than overwrite it on the next save.
+  // Keeps the file as it was for inspection before the next save replaces it.
+  auto keepAside = [&file] {
     fs::path aside = file;
     aside += ".broken";
     std::error_code ec;
     fs::copy_file(file, aside, fs::copy_options::overwrite_existing, ec);
-    Log::Error("Preferences file " + file.string() + " is unreadable (" + e.what() + "); kept as " + aside.string() +
+    return aside.string();
+  };
+  Json json;
+  try {
+    json = Json::parse(text.str());
+    if (!json.is_object()) throw std::runtime_error("expected an object of entries");
+  } catch (const std::exception& e) {
+    std::string aside = keepAside();
+    Log::Error("Preferences file " + file.string() + " is unreadable (" + e.what() + "); kept as " + aside +
                ", starting empty");
-    store.clear();
+    return;
+  }
+  std::vector<std::string> dropped;
+  for (auto& item : json.items()) {
+    const Json& entry = item.value();
+    const Json* type = entry.is_object() && entry.contains("t") ? &entry["t"] : nullptr;
+    const Json* value = entry.is_object() && entry.contains("v") ? &entry["v"] : nullptr;
+    bool read = false;
+    if (type && value && type->is_string()) {
+      const auto& t = type->get_ref<const std::string&>();
+      if (t == "i" && value->is_number_integer()) {
+        store[item.key()] = value->get<long long>();
+        read = true;
+      } else if (t == "f" && value->is_number()) {
+        store[item.key()] = value->get<double>();
+        read = true;
+      } else if (t == "s" && value->is_string()) {
+        store[item.key()] = value->get<std::string>();
+        read = true;
+      }
+    }
+    if (!read) dropped.push_back(item.key());
+  }
+  if (!dropped.empty()) {
+    std::string aside = keepAside();
+    for (auto& key : dropped) {
+      Log::Warning("Preferences file " + file.string() + ": entry \"" + key +
+                   "\" is not a typed value; it is left out (the file is kept as " + aside + ")");
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/core/Reflection.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -49,8 +51,10 @@ namespace detail {
 
 void WriteFloat(Json& out, double value, bool isFloat) {
   if (!std::isfinite(value)) {
-    // JSON has no NaN or infinity; a stored record must still read back.
-    out = 0.0;
+    // JSON has no NaN or infinity; a stored record must still read back,
+    // and an overflow keeps its sign and size as well as a number can.
+    double largest = isFloat ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+    out = std::isnan(value) ? 0.0 : std::copysign(largest, value);
     return;
   }
   if (isFloat) {

@@ -2,7 +2,10 @@
 #include <cmath>
 #include <charconv>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +95,11 @@ template <class T, class Enable = void>
 struct FieldCodec;
 
 namespace detail {
+template <class F>
+struct IsSharedRecord : std::false_type {};
+template <Reflected T>
+struct IsSharedRecord<std::shared_ptr<T>> : std::true_type {};
+
 void WriteFloat(Json& out, double value, bool isFloat);
 /// While a tree is being cloned: how a reference to `target` is written so
 /// that it resolves in the copy (null outside a clone).
@@ -121,22 +129,45 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Write(Json& out, T v) { out = v; }
   static void Read(const Json& in, T& v, ReadContext& ctx) {
-    if (in.is_number_integer() || in.is_number_unsigned()) {
-      v = in.get<T>();
+    using Limits = std::numeric_limits<T>;
+    if (in.is_number_unsigned()) {
+      auto u = in.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(Limits::max())) return OutOfRange(ctx);
+      v = static_cast<T>(u);
+    } else if (in.is_number_integer()) {
+      auto i = in.get<std::int64_t>();
+      if (!std::in_range<T>(i)) return OutOfRange(ctx);
+      v = static_cast<T>(i);
     } else if (in.is_number_float() && std::floor(in.get<double>()) == in.get<double>()) {
-      v = static_cast<T>(in.get<double>());
+      // Converting a double the type cannot hold is undefined; 2^digits is exact in a double.
+      double d = in.get<double>();
+      double upper = std::ldexp(1.0, Limits::digits);
+      double lower = Limits::is_signed ? -upper : 0.0;
+      if (!(d >= lower && d < upper)) return OutOfRange(ctx);
+      v = static_cast<T>(d);
     } else {
       ctx.Fail("expected an integer");
     }
   }
+  static void OutOfRange(ReadContext& ctx) {
+    ctx.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+             std::to_string(std::numeric_limits<T>::max()));
+  }
 };
 
+/// A float field takes the nearest float to what is stored: beyond its range
+/// that is the largest float, so the record reads back as it was written.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Write(Json& out, T v) { detail::WriteFloat(out, v, std::is_same_v<T, float>); }
   static void Read(const Json& in, T& v, ReadContext& ctx) {
-    if (in.is_number()) v = static_cast<T>(in.get<double>());
-    else ctx.Fail("expected a number");
+    if (!in.is_number()) {
+      ctx.Fail("expected a number");
+      return;
+    }
+    double d = in.get<double>();
+    constexpr double kMax = static_cast<double>(std::numeric_limits<T>::max());
+    v = static_cast<T>(std::clamp(d, -kMax, kMax));
   }
 };
 
@@ -178,7 +209,8 @@ void ReadComponents(const Json& in, V& v, ReadContext& ctx, const char* const (&
       ctx.Fail(std::string("member ") + names[i] + " must be a number");
       continue;
     }
-    v[i] = it->template get<float>();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    v[i] = static_cast<float>(std::clamp(it->template get<double>(), -kMax, kMax));
   }
 }
 inline constexpr const char* kXY[2] = {"x", "y"};
@@ -329,13 +361,30 @@ class FieldReader {
     auto it = in_.find(name);
     if (it == in_.end()) return;
     ctx_.Push(name);
-    ReadValue(*it, field, ctx_);
+    ReadKeepingOnFailure(*it, field);
     ctx_.Pop();
   }
   /// Members of `in` no field consumed, except those in `allowed`.
   std::vector<std::string> Unknown(std::initializer_list<const char*> allowed = {}) const;
 
  private:
+  /// In a stored record, a member that does not read keeps the value it had,
+  /// never half of a list; records inside records decide member by member
+  /// themselves. Templates keep what did read, beside their errors.
+  template <class F>
+  void ReadKeepingOnFailure(const Json& in, F& field) {
+    if constexpr (Reflected<F> || detail::IsSharedRecord<F>::value || !std::is_copy_assignable_v<F>) {
+      ReadValue(in, field, ctx_);
+    } else if (ctx_.canResolve()) {
+      ReadValue(in, field, ctx_);
+    } else {
+      std::size_t errors = ctx_.errors().size();
+      F before = field;
+      ReadValue(in, field, ctx_);
+      if (ctx_.errors().size() != errors) field = std::move(before);
+    }
+  }
+
   const Json& in_;
   ReadContext& ctx_;
   std::vector<std::string> known_;
@@ -372,6 +421,10 @@ struct FieldCodec<std::shared_ptr<T>> {
   static void Read(const Json& in, std::shared_ptr<T>& record, ReadContext& ctx) {
     if (in.is_null()) {
       record.reset();
+      return;
+    }
+    if (!in.is_object()) {
+      ctx.Fail("expected an object or null");
       return;
     }
     if (!record) record = std::make_shared<T>();
@@ -440,6 +493,24 @@ void FromJsonOverwrite(const std::string& text, T& record) {
   ReadContext ctx;
   ReadValue(in, record, ctx);
   if (!ctx.ok()) throw JsonFormatError(ctx.errors().front());
+}
+
+/// Reads onto an existing record every member that reads; a member of the
+/// wrong kind or out of range keeps the record's value. Returns one message
+/// per member left so, naming it. Throws JsonFormatError for text that is
+/// not a JSON object.
+template <Reflected T>
+std::vector<std::string> FromJsonKeepingValid(const std::string& text, T& record) {
+  Json in;
+  try {
+    in = Json::parse(text);
+  } catch (const std::exception& e) {
+    throw JsonFormatError(std::string("malformed JSON: ") + e.what());
+  }
+  if (!in.is_object()) throw JsonFormatError("malformed JSON: expected an object");
+  ReadContext ctx;
+  ReadValue(in, record, ctx);
+  return ctx.errors();
 }
 
 /// Starts from the record's default state, then reads as FromJsonOverwrite.

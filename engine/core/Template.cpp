@@ -166,7 +166,7 @@ class Builder {
         ReadValue(value, s, local);
         object.transform().SetLocalScale(s);
       } else if (allowStructure && (key == "template" || key == "components" || key == "children" || key == "set" ||
-                                    key == "comment")) {
+                                    key == "comment" || key == "generatedBy")) {
       } else if (!allowStructure && (TypeRegistry::Find(key) || key == "components" || key == "children")) {
       } else {
         local.Fail("unknown member \"" + key + "\"");

@@ -20,7 +20,8 @@ class Scene;
 /// A node with "template": "Path" starts from that template's tree; its own
 /// members override the copy's root, and "set": {"child/path": {...}} sets
 /// members and component fields ("TypeName": {fields}) inside the copy.
-/// References between objects are paths from the template's root.
+/// References between objects are paths from the template's root. "comment"
+/// and "generatedBy" (the tool that writes the file) are notes for people.
 class Template {
  public:
   Template(std::string path, Json root) : path_(std::move(path)), root_(std::move(root)) {}

@@ -1,10 +1,15 @@
 #include "engine/input/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/platform/Screen.h"
 
 namespace engine {
 namespace {
@@ -18,7 +23,199 @@ bool ReadNumber(const json& item, const char* name, float& out) {
   return true;
 }
 
+enum class Kind { Integer, Number, String, Boolean };
+
+/// The members an event may carry and the JSON kind each must have.
+struct Member {
+  const char* name;
+  Kind kind;
+};
+constexpr Member kMembers[] = {{"frame", Kind::Integer}, {"type", Kind::String}, {"x", Kind::Number},
+                               {"y", Kind::Number},      {"id", Kind::Integer},  {"button", Kind::Integer},
+                               {"source", Kind::String}, {"key", Kind::String},  {"down", Kind::Boolean},
+                               {"dx", Kind::Number},     {"dy", Kind::Number}};
+
+bool IsKind(const json& value, Kind kind) {
+  switch (kind) {
+    case Kind::Integer: return value.is_number_integer();
+    case Kind::Number: return value.is_number();
+    case Kind::String: return value.is_string();
+    case Kind::Boolean: return value.is_boolean();
+  }
+  return false;
+}
+
+const char* KindText(Kind kind) {
+  switch (kind) {
+    case Kind::Integer: return "a whole number";
+    case Kind::Number: return "a number";
+    case Kind::String: return "a text";
+    case Kind::Boolean: return "true or false";
+  }
+  return "?";
+}
+
+/// The first member of a known name whose value is of the wrong kind, as an error text; empty when all are right.
+std::string WrongMember(const json& item) {
+  for (const Member& m : kMembers) {
+    auto it = item.find(m.name);
+    if (it != item.end() && !IsKind(*it, m.kind)) {
+      return std::string("\"") + m.name + "\" must be " + KindText(m.kind) + ", not " + it->type_name();
+    }
+  }
+  return {};
+}
+
+/// The position space named at the top of a script; false (and `error` set) when it is not one.
+bool ReadPositions(const json& root, InputScript::Positions& out, std::string& error) {
+  using Space = InputScript::Positions::Space;
+  auto it = root.find("positions");
+  if (it == root.end() || !it->is_string()) {
+    error = "needs \"positions\": \"screen\", \"normalized\" or \"render\"";
+    return false;
+  }
+  const std::string name = it->get<std::string>();
+  if (name == "screen") out.space = Space::Screen;
+  else if (name == "normalized") out.space = Space::Normalized;
+  else if (name == "render") out.space = Space::Render;
+  else {
+    error = "unknown \"positions\": \"" + name + "\" (screen, normalized or render)";
+    return false;
+  }
+  if (auto screen = root.find("screen"); screen != root.end()) {
+    auto side = [&](const char* member, int& value) {
+      if (!screen->is_object()) return false;
+      auto v = screen->find(member);
+      if (v == screen->end() || !v->is_number_integer() || v->get<long long>() <= 0 || v->get<long long>() > 100000) {
+        return false;
+      }
+      value = v->get<int>();
+      return true;
+    };
+    if (!side("width", out.width) || !side("height", out.height)) {
+      error = "\"screen\" must be {\"width\": W, \"height\": H} in whole pixels";
+      return false;
+    }
+  }
+  return true;
+}
+
+/// One event from its members, whose kinds are already checked; nothing (and `fail` called) when it is faulty.
+std::optional<InputEvent> ParseEvent(const json& item, const std::function<void(const std::string&)>& fail) {
+  auto typeIt = item.find("type");
+  if (typeIt == item.end()) {
+    fail("needs a \"type\"");
+    return std::nullopt;
+  }
+  std::string type = typeIt->get<std::string>();
+  InputEvent e;
+  if (type == "press") e.type = InputEvent::Type::Press;
+  else if (type == "move") e.type = InputEvent::Type::Move;
+  else if (type == "release") e.type = InputEvent::Type::Release;
+  else if (type == "cancel") e.type = InputEvent::Type::Cancel;
+  else if (type == "key") e.type = InputEvent::Type::Key;
+  else if (type == "scroll") e.type = InputEvent::Type::Scroll;
+  else if (type == "focus") e.type = InputEvent::Type::Focus;
+  else {
+    fail("unknown type \"" + type + "\"");
+    return std::nullopt;
+  }
+
+  bool pointer = e.type == InputEvent::Type::Press || e.type == InputEvent::Type::Move ||
+                 e.type == InputEvent::Type::Release || e.type == InputEvent::Type::Cancel;
+  if (pointer) {
+    float x = 0, y = 0;
+    bool hasX = ReadNumber(item, "x", x), hasY = ReadNumber(item, "y", y);
+    if (hasX != hasY) {
+      fail("needs both \"x\" and \"y\" or neither");
+      return std::nullopt;
+    }
+    if (!hasX && e.type != InputEvent::Type::Release && e.type != InputEvent::Type::Cancel) {
+      fail("a " + type + " needs \"x\" and \"y\"");
+      return std::nullopt;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      fail("\"x\" and \"y\" must be finite");
+      return std::nullopt;
+    }
+    e.hasPosition = hasX;
+    e.position = {x, y};
+    if (auto id = item.find("id"); id != item.end()) e.pointerId = id->get<int>();
+    std::string source = item.value("source", std::string());
+    if (auto button = item.find("button"); button != item.end()) {
+      if (button->get<long long>() < 0 || button->get<long long>() > 2) {
+        fail("\"button\" must be 0, 1 or 2");
+        return std::nullopt;
+      }
+      e.button = button->get<int>();
+      if (source.empty()) source = "mouse";
+    }
+    if (source == "mouse") e.source = InputEvent::Source::Mouse;
+    else if (source.empty() || source == "touch") e.source = InputEvent::Source::Touch;
+    else {
+      fail("unknown source \"" + source + "\" (touch or mouse)");
+      return std::nullopt;
+    }
+  } else if (e.type == InputEvent::Type::Key) {
+    auto key = item.find("key");
+    if (key == item.end()) {
+      fail("a key event needs a \"key\" name");
+      return std::nullopt;
+    }
+    e.key = KeyCodeFromName(key->get<std::string>());
+    if (e.key == KeyCode::None) {
+      fail("unknown key \"" + key->get<std::string>() + "\"");
+      return std::nullopt;
+    }
+    auto down = item.find("down");
+    if (down == item.end()) {
+      fail("a key event needs \"down\": true or false");
+      return std::nullopt;
+    }
+    e.down = down->get<bool>();
+  } else if (e.type == InputEvent::Type::Scroll) {
+    e.source = InputEvent::Source::Mouse;
+    ReadNumber(item, "dx", e.scroll.x);
+    ReadNumber(item, "dy", e.scroll.y);
+  } else {
+    e.down = item.value("down", true);
+  }
+  return e;
+}
+
 }  // namespace
+
+InputScript::Positions InputScript::Positions::CurrentScreen() {
+  return {Space::Screen, Screen::nativeWidth(), Screen::nativeHeight()};
+}
+
+Vector2 InputScript::Positions::ToRender(Vector2 p) const {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  switch (space) {
+    case Space::Render: return p;
+    case Space::Normalized: return {p.x * w, p.y * h};
+    case Space::Screen: {
+      const float fromW = static_cast<float>(width > 0 ? width : Screen::nativeWidth());
+      const float fromH = static_cast<float>(height > 0 ? height : Screen::nativeHeight());
+      return {p.x * w / fromW, p.y * h / fromH};
+    }
+  }
+  return p;
+}
+
+Vector2 InputScript::Positions::FromRender(Vector2 p) const {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  switch (space) {
+    case Space::Render: return p;
+    case Space::Normalized: return {p.x / w, p.y / h};
+    case Space::Screen: {
+      const float toW = static_cast<float>(width > 0 ? width : Screen::nativeWidth());
+      const float toH = static_cast<float>(height > 0 ? height : Screen::nativeHeight());
+      return {p.x * toW / w, p.y * toH / h};
+    }
+  }
+  return p;
+}
 
 InputScript InputScript::Parse(const std::string& text, std::vector<std::string>& errors) {
   InputScript script;
@@ -29,13 +226,27 @@ InputScript InputScript::Parse(const std::string& text, std::vector<std::string>
     errors.push_back(std::string("not JSON: ") + e.what());
     return script;
   }
-  if (!root.is_array()) {
+  const json* events = &root;
+  if (root.is_object()) {
+    std::string error;
+    if (!ReadPositions(root, script.positions_, error)) {
+      errors.push_back(error);
+      return script;
+    }
+    auto it = root.find("events");
+    if (it == root.end() || !it->is_array()) {
+      errors.push_back("needs \"events\": a list of events");
+      return script;
+    }
+    events = &*it;
+  } else if (!root.is_array()) {
     errors.push_back("expected a list of events");
     return script;
   }
-  for (std::size_t i = 0; i < root.size(); ++i) {
-    const json& item = root[i];
-    auto fail = [&](const std::string& why) { errors.push_back("event " + std::to_string(i) + ": " + why); };
+  for (std::size_t i = 0; i < events->size(); ++i) {
+    const json& item = (*events)[i];
+    std::string where = "event " + std::to_string(i);
+    auto fail = [&](const std::string& why) { errors.push_back(where + ": " + why); };
     if (!item.is_object()) {
       fail("expected an object");
       continue;
@@ -45,87 +256,18 @@ InputScript InputScript::Parse(const std::string& text, std::vector<std::string>
       fail("needs a \"frame\" (a whole number, 0 or more)");
       continue;
     }
-    auto typeIt = item.find("type");
-    if (typeIt == item.end() || !typeIt->is_string()) {
-      fail("needs a \"type\"");
+    where += " (frame " + std::to_string(frameIt->get<long long>()) + ")";
+    if (std::string wrong = WrongMember(item); !wrong.empty()) {
+      fail(wrong);
       continue;
     }
-    std::string type = typeIt->get<std::string>();
-    InputEvent e;
-    if (type == "press") e.type = InputEvent::Type::Press;
-    else if (type == "move") e.type = InputEvent::Type::Move;
-    else if (type == "release") e.type = InputEvent::Type::Release;
-    else if (type == "cancel") e.type = InputEvent::Type::Cancel;
-    else if (type == "key") e.type = InputEvent::Type::Key;
-    else if (type == "scroll") e.type = InputEvent::Type::Scroll;
-    else if (type == "focus") e.type = InputEvent::Type::Focus;
-    else {
-      fail("unknown type \"" + type + "\"");
-      continue;
+    // The kinds are checked above; whatever the JSON library still objects to
+    // costs this event only, never the run.
+    try {
+      if (auto e = ParseEvent(item, fail)) script.entries_.push_back({frameIt->get<long long>(), *e});
+    } catch (const json::exception& e) {
+      fail(e.what());
     }
-
-    bool pointer = e.type == InputEvent::Type::Press || e.type == InputEvent::Type::Move ||
-                   e.type == InputEvent::Type::Release || e.type == InputEvent::Type::Cancel;
-    if (pointer) {
-      float x = 0, y = 0;
-      bool hasX = ReadNumber(item, "x", x), hasY = ReadNumber(item, "y", y);
-      if (hasX != hasY) {
-        fail("needs both \"x\" and \"y\" or neither");
-        continue;
-      }
-      if (!hasX && e.type != InputEvent::Type::Release && e.type != InputEvent::Type::Cancel) {
-        fail("a " + type + " needs \"x\" and \"y\"");
-        continue;
-      }
-      e.hasPosition = hasX;
-      e.position = {x, y};
-      if (auto id = item.find("id"); id != item.end()) {
-        if (!id->is_number_integer()) {
-          fail("\"id\" must be a whole number");
-          continue;
-        }
-        e.pointerId = id->get<int>();
-      }
-      std::string source = item.value("source", std::string());
-      if (auto button = item.find("button"); button != item.end()) {
-        if (!button->is_number_integer() || button->get<int>() < 0 || button->get<int>() > 2) {
-          fail("\"button\" must be 0, 1 or 2");
-          continue;
-        }
-        e.button = button->get<int>();
-        if (source.empty()) source = "mouse";
-      }
-      if (source == "mouse") e.source = InputEvent::Source::Mouse;
-      else if (source.empty() || source == "touch") e.source = InputEvent::Source::Touch;
-      else {
-        fail("unknown source \"" + source + "\" (touch or mouse)");
-        continue;
-      }
-    } else if (e.type == InputEvent::Type::Key) {
-      auto key = item.find("key");
-      if (key == item.end() || !key->is_string()) {
-        fail("a key event needs a \"key\" name");
-        continue;
-      }
-      e.key = KeyCodeFromName(key->get<std::string>());
-      if (e.key == KeyCode::None) {
-        fail("unknown key \"" + key->get<std::string>() + "\"");
-        continue;
-      }
-      auto down = item.find("down");
-      if (down == item.end() || !down->is_boolean()) {
-        fail("a key event needs \"down\": true or false");
-        continue;
-      }
-      e.down = down->get<bool>();
-    } else if (e.type == InputEvent::Type::Scroll) {
-      e.source = InputEvent::Source::Mouse;
-      ReadNumber(item, "dx", e.scroll.x);
-      ReadNumber(item, "dy", e.scroll.y);
-    } else {
-      e.down = item.value("down", true);
-    }
-    script.entries_.push_back({frameIt->get<long long>(), e});
   }
   std::stable_sort(script.entries_.begin(), script.entries_.end(),
                    [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
@@ -159,10 +301,31 @@ const char* TypeName(InputEvent::Type t) {
   }
   return "press";
 }
+
+const char* SpaceName(InputScript::Positions::Space space) {
+  switch (space) {
+    case InputScript::Positions::Space::Screen: return "screen";
+    case InputScript::Positions::Space::Normalized: return "normalized";
+    case InputScript::Positions::Space::Render: return "render";
+  }
+  return "render";
+}
+
 }  // namespace
 
-std::string InputScript::Write(const std::vector<Entry>& entries) {
-  std::string out = "[";
+std::string InputScript::Write(const std::vector<Entry>& entries, const Positions& positions) {
+  // Hundredths of a pixel, millionths of the screen: finer than a finger, and
+  // a file a person can read.
+  const double step = positions.space == Positions::Space::Normalized ? 1e6 : 100.0;
+  auto rounded = [step](float v) { return std::round(static_cast<double>(v) * step) / step; };
+  nlohmann::ordered_json head;
+  head["positions"] = SpaceName(positions.space);
+  if (positions.space == Positions::Space::Screen && positions.width > 0 && positions.height > 0) {
+    head["screen"] = {{"width", positions.width}, {"height", positions.height}};
+  }
+  std::string out = head.dump();
+  out.pop_back();  // the closing brace: the events follow inside the same object
+  out += ",\"events\": [";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const InputEvent& e = entries[i].event;
     nlohmann::ordered_json item;
@@ -182,8 +345,8 @@ std::string InputScript::Write(const std::vector<Entry>& entries) {
         break;
       default:
         if (e.hasPosition) {
-          item["x"] = e.position.x;
-          item["y"] = e.position.y;
+          item["x"] = rounded(e.position.x);
+          item["y"] = rounded(e.position.y);
         }
         if (e.source == InputEvent::Source::Mouse) {
           item["source"] = "mouse";
@@ -195,13 +358,15 @@ std::string InputScript::Write(const std::vector<Entry>& entries) {
     }
     out += (i == 0 ? "\n  " : ",\n  ") + item.dump();
   }
-  out += entries.empty() ? "]\n" : "\n]\n";
+  out += entries.empty() ? "]}\n" : "\n]}\n";
   return out;
 }
 
 void InputScript::QueueDue(long long frame) {
   while (next_ < entries_.size() && entries_[next_].frame <= frame) {
-    Input::Queue(entries_[next_].event);
+    InputEvent e = entries_[next_].event;
+    if (e.hasPosition) e.position = positions_.ToRender(e.position);
+    Input::Queue(e);
     ++next_;
   }
 }

@@ -185,7 +185,13 @@ InputSystem::InputSystem(const InputConfig& config) {
   }
   recordPath_ = config.recordPath;
   if (!recordPath_.empty()) {
-    Input::SetRecorder([this](const InputEvent& e) { recorded_.push_back({Time::frameCount(), e}); });
+    // Recorded in physical-screen pixels: the render resolution a position
+    // was read in changes with resolution control, the screen does not.
+    Input::SetRecorder([this](const InputEvent& e) {
+      InputEvent kept = e;
+      if (kept.hasPosition) kept.position = InputScript::Positions::CurrentScreen().FromRender(kept.position);
+      recorded_.push_back({Time::frameCount(), kept});
+    });
   } else {
     Input::SetRecorder(nullptr);
   }
@@ -211,7 +217,7 @@ void InputSystem::WriteRecording() {
   if (recordPath_.empty() || recordingWritten_) return;
   recordingWritten_ = true;
   std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
-  out << InputScript::Write(recorded_);
+  out << InputScript::Write(recorded_, InputScript::Positions::CurrentScreen());
   if (!out) {
     Log::Error("could not write the input recording to " + recordPath_.string());
   } else {

@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
 #include "engine/particles/MinMax.h"
+#include "engine/render/ParticleSprites.h"
 
 namespace engine {
 
@@ -145,7 +146,8 @@ class ParticleSystem final : public Behaviour {
     bool enabled = true;
     BlendMode blend = BlendMode::Alpha;
     int sortingOrder = 0;
-    REFLECT(enabled, blend, sortingOrder)
+    ParticleSprite sprite = ParticleSprite::Dot;
+    REFLECT(enabled, blend, sortingOrder, sprite)
   };
 
   ParticleSystem();

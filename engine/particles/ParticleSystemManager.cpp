@@ -96,7 +96,7 @@ void ParticleSystemManager::OnLateUpdate() {
   if (!render_) return;
   for (ParticleSystem* ps : ParticleSystem::all()) {
     if (!ps->renderer.enabled || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
-    ParticleDrawList::Begin(nullptr,
+    ParticleDrawList::Begin(ParticleSpriteTexture(ps->renderer.sprite),
                             ps->renderer.blend == ParticleSystem::BlendMode::Additive ? ParticleBlend::Additive
                                                                                       : ParticleBlend::Alpha,
                             ps->renderer.sortingOrder);

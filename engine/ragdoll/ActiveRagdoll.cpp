@@ -78,6 +78,7 @@ void ActiveRagdoll::Calibrate() {
         if (k != i && muscles[k].body() == connected) r.connectedMuscle = static_cast<int>(k);
       }
       r.startRelative = Math::Inverse(connected->transform().rotation()) * b->transform().rotation();
+      r.anchorInConnected = connected->transform().InverseTransformPoint(b->transform().TransformPoint(m.joint->anchor));
     } else {
       r.startRelative = b->transform().rotation();
     }
@@ -150,6 +151,7 @@ void ActiveRagdoll::FixedUpdate() {
     restoredFrame_ = Time::frameCount();
   }
   CarryAnimatedRoot();
+  HoldTogether();
   const float dt = Time::fixedDeltaTime();
   // Scratch kept between steps, so a step allocates nothing.
   std::vector<Vector3>& positions = scratchPositions_;
@@ -192,6 +194,27 @@ void ActiveRagdoll::FixedUpdate() {
     }
     Pin(i, positions[i], rotations[i], velocity, dt);
     Drive(i, rotations);
+  }
+}
+
+void ActiveRagdoll::HoldTogether() {
+  if (maxJointStretch <= 0.0f) return;
+  for (std::size_t i : parentsFirst_) {
+    const Runtime& r = runtime_[i];
+    ConfigurableJoint* joint = muscles[i].joint.Get();
+    Rigidbody* body = muscles[i].body();
+    Rigidbody* parent = joint ? joint->connectedBody.Get() : nullptr;
+    if (r.connectedMuscle < 0 || !body || !parent || body->isKinematic) continue;
+    Vector3 own = body->transform().TransformPoint(joint->anchor);
+    Vector3 held = parent->transform().TransformPoint(r.anchorInConnected);
+    Vector3 gap = own - held;
+    float length = glm::length(gap);
+    if (!(length > maxJointStretch)) continue;
+    Vector3 away = gap / length;
+    body->SetPosition(body->position() - away * (length - maxJointStretch));
+    Vector3 relative = body->velocity() - parent->velocity();
+    float separating = glm::dot(relative, away);
+    if (separating > 0.0f) body->SetVelocity(body->velocity() - away * separating);
   }
 }
 

@@ -70,8 +70,12 @@ class ActiveRagdoll final : public Behaviour {
   /// body went, instead of pulling it back to where the skeleton stands.
   Ref<Transform> followRoot;
   float angularPinning = 0.0f;
+  /// How far (world units) a joint may be pulled apart before the body is put
+  /// back at that distance from its parent and stops moving away from it: a
+  /// limb caught in a wall or a floor stays on the body. 0: never.
+  float maxJointStretch = 0.3f;
   REFLECT(muscles, pinWeight, muscleWeight, mappingWeight, muscleSpring, muscleDamper, pinPow, pinDistanceFalloff, followRoot,
-          angularPinning)
+          angularPinning, maxJointStretch)
 
   /// The first muscle of that name; null when there is none.
   Muscle* FindMuscle(const std::string& name);
@@ -103,6 +107,7 @@ class ActiveRagdoll final : public Behaviour {
     int stepsSinceTargetMoved = 0;
     bool hasLastTarget = false;
     float baseSpring = 0.0f, baseDamper = 0.0f;  // the joint's own drive, when authored
+    Vector3 anchorInConnected{0.0f};             // the joint's anchor in its connected body's frame, at rest
   };
 
   bool NeedsCalibration() const;
@@ -112,6 +117,8 @@ class ActiveRagdoll final : public Behaviour {
   void RestoreAnimatedPose();
   void CarryAnimatedRoot();
   void Map();
+  /// Closes joints pulled apart beyond maxJointStretch, parents first.
+  void HoldTogether();
   void Pin(std::size_t index, const Vector3& targetPosition, const Quaternion& targetRotation,
            const Vector3& targetVelocity, float deltaTime);
   void Drive(std::size_t index, const std::vector<Quaternion>& desiredRotations);

@@ -21,15 +21,21 @@ using T = Shader::PropertyType;
 const std::vector<Shader>& BuiltinShaders() {
   static const std::vector<Shader> shaders = {
       Shader("Unlit", Shader::Kind::Unlit,
-             {P{"_Color", T::Color, {1, 1, 1, 1}}, P{"_MainTex", T::Texture, {1, 1, 1, 1}}}),
+             {P{"_Color", T::Color, {1, 1, 1, 1}}, P{"_MainTex", T::Texture, {1, 1, 1, 1}},
+              P{"_GradientColor", T::Color, {1, 1, 1, 0}}}),
       Shader("Lit", Shader::Kind::Lit,
              {P{"_Color", T::Color, {1, 1, 1, 1}}, P{"_MainTex", T::Texture, {1, 1, 1, 1}},
-              P{"_EmissionColor", T::Color, {0, 0, 0, 1}}}),
+              P{"_EmissionColor", T::Color, {0, 0, 0, 1}}, P{"_GradientColor", T::Color, {1, 1, 1, 0}},
+              P{"_PatternColor", T::Color, {0, 0, 0, 0}}, P{"_PatternScale", T::Float, {1, 0, 0, 0}}}),
       Shader("Toon", Shader::Kind::Toon,
              {P{"_Color", T::Color, {1, 1, 1, 1}}, P{"_MainTex", T::Texture, {1, 1, 1, 1}},
               // The shade side keeps most of the colour: toon art stays bright.
               P{"_ShadeColor", T::Color, {0.78f, 0.78f, 0.84f, 1}}, P{"_OutlineColor", T::Color, {0, 0, 0, 1}},
-              P{"_OutlineWidth", T::Float, {1, 0, 0, 0}}, P{"_EmissionColor", T::Color, {0, 0, 0, 1}}}),
+              P{"_OutlineWidth", T::Float, {1, 0, 0, 0}}, P{"_EmissionColor", T::Color, {0, 0, 0, 1}},
+              P{"_GradientColor", T::Color, {1, 1, 1, 0}}, P{"_PatternColor", T::Color, {0, 0, 0, 0}},
+              P{"_PatternScale", T::Float, {1, 0, 0, 0}}, P{"_RimColor", T::Color, {1, 1, 1, 0}},
+              // 1: a coloured outline is drawn as moving bands of every hue.
+              P{"_OutlineRainbow", T::Float, {0, 0, 0, 0}}}),
   };
   return shaders;
 }

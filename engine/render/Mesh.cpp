@@ -112,6 +112,146 @@ void BuildCylinder(Mesh& m, int slices) {
   }
 }
 
+/// A disc at height y facing up (side 1) or down (side -1).
+void BuildCap(Mesh& m, float y, float side, int slices) {
+  Vector3 n(0, side, 0);
+  auto centre = AddVertex(m, {0, y, 0}, n, {0.5f, 0.5f});
+  auto rim = static_cast<std::uint32_t>(m.vertices.size());
+  for (int j = 0; j <= slices; ++j) {
+    float phi = 2.0f * Mathf::PI * static_cast<float>(j) / static_cast<float>(slices);
+    Vector3 p(0.5f * std::sin(phi), y, -0.5f * std::cos(phi));
+    AddVertex(m, p, n, {0.5f + p.x, 0.5f - p.z});
+  }
+  for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(slices); ++j) {
+    if (side > 0) {
+      m.triangles.insert(m.triangles.end(), {centre, rim + j + 1, rim + j});
+    } else {
+      m.triangles.insert(m.triangles.end(), {centre, rim + j, rim + j + 1});
+    }
+  }
+}
+
+/// A unit cube whose edges and corners are rounded to `radius`: each face a
+/// grid that bends onto quarter circles near its rim.
+void BuildRoundedBox(Mesh& m, float radius, int bendSteps) {
+  std::vector<float> stops;
+  const float inner = 0.5f - radius;
+  for (int i = 0; i <= bendSteps; ++i) stops.push_back(-inner - radius * std::cos(Mathf::PI / 2 * static_cast<float>(i) / bendSteps));
+  for (int i = bendSteps; i >= 0; --i) stops.push_back(inner + radius * std::cos(Mathf::PI / 2 * static_cast<float>(i) / bendSteps));
+  const auto count = static_cast<std::uint32_t>(stops.size());
+  const Vector3 faces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3& n : faces) {
+    Vector3 v = std::fabs(n.y) > 0.5f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+    Vector3 u = glm::cross(n, v);
+    auto first = static_cast<std::uint32_t>(m.vertices.size());
+    for (float b : stops) {
+      for (float a : stops) {
+        Vector3 onCube = n * 0.5f + u * a + v * b;
+        Vector3 core = glm::clamp(onCube, Vector3(-inner), Vector3(inner));
+        Vector3 dir = Math::Normalized(onCube - core);
+        AddVertex(m, core + dir * radius, dir, {a + 0.5f, b + 0.5f});
+      }
+    }
+    for (std::uint32_t i = 0; i + 1 < count; ++i) {
+      for (std::uint32_t j = 0; j + 1 < count; ++j) {
+        std::uint32_t bl = first + i * count + j, br = bl + 1, tl = bl + count, tr = tl + 1;
+        AddQuadIndices(m, bl, br, tr, tl);
+      }
+    }
+  }
+}
+
+/// Base of diameter 1 at y = -0.5, tip at y = 0.5.
+void BuildCone(Mesh& m, int slices) {
+  auto first = static_cast<std::uint32_t>(m.vertices.size());
+  for (int ring = 0; ring < 2; ++ring) {
+    for (int j = 0; j <= slices; ++j) {
+      float phi = 2.0f * Mathf::PI * static_cast<float>(j) / static_cast<float>(slices);
+      Vector3 radial(std::sin(phi), 0, -std::cos(phi));
+      // The slant rises 1 over a run of 0.5.
+      Vector3 n = Math::Normalized(radial + Vector3(0, 0.5f, 0));
+      Vector3 p = ring == 0 ? radial * 0.5f + Vector3(0, -0.5f, 0) : Vector3(0, 0.5f, 0);
+      AddVertex(m, p, n, {static_cast<float>(j) / static_cast<float>(slices), static_cast<float>(ring)});
+    }
+  }
+  auto stride = static_cast<std::uint32_t>(slices + 1);
+  for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(slices); ++j) {
+    std::uint32_t bl = first + j, br = bl + 1, tr = bl + stride + 1;
+    m.triangles.insert(m.triangles.end(), {bl, tr, br});
+  }
+  BuildCap(m, -0.5f, -1.0f, slices);
+}
+
+/// A ring lying in the x-z plane, 1 across and 0.3 thick.
+void BuildTorus(Mesh& m, int slices, int sides) {
+  const float major = 0.35f, minor = 0.15f;
+  auto first = static_cast<std::uint32_t>(m.vertices.size());
+  for (int i = 0; i <= sides; ++i) {
+    float theta = -Mathf::PI + 2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(sides);
+    for (int j = 0; j <= slices; ++j) {
+      float phi = 2.0f * Mathf::PI * static_cast<float>(j) / static_cast<float>(slices);
+      Vector3 radial(std::sin(phi), 0, -std::cos(phi));
+      Vector3 n = radial * std::cos(theta) + Vector3(0, std::sin(theta), 0);
+      Vector3 p = radial * major + n * minor;
+      AddVertex(m, p, n, {static_cast<float>(j) / static_cast<float>(slices), static_cast<float>(i) / static_cast<float>(sides)});
+    }
+  }
+  auto stride = static_cast<std::uint32_t>(slices + 1);
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(sides); ++i) {
+    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(slices); ++j) {
+      std::uint32_t bl = first + i * stride + j, br = bl + 1, tl = bl + stride, tr = tl + 1;
+      AddQuadIndices(m, bl, br, tr, tl);
+    }
+  }
+}
+
+/// The top half of the unit sphere on a flat base, centred: y from -0.25 to 0.25.
+void BuildHemisphere(Mesh& m, int slices, int stacks) {
+  std::vector<Ring> rings;
+  for (int i = 0; i <= stacks; ++i) rings.push_back({-0.25f, (Mathf::PI / 2) * static_cast<float>(i) / stacks, 0.5f});
+  BuildRings(m, rings, slices, 1.0f, 0.25f);
+  BuildCap(m, -0.25f, -1.0f, slices);
+}
+
+/// A five-pointed star facing -z, 1 across its points and 0.3 thick.
+void BuildStar(Mesh& m) {
+  const int points = 5;
+  const float outer = 0.5f, inner = 0.22f, half = 0.15f;
+  std::vector<Vector3> rim;
+  for (int k = 0; k < points * 2; ++k) {
+    // Clockwise seen from the front (-z): the angle runs from the top towards +x.
+    float a = Mathf::PI * static_cast<float>(k) / points;
+    float r = k % 2 == 0 ? outer : inner;
+    rim.push_back({r * std::sin(a), r * std::cos(a), 0});
+  }
+  // Shift so the bounds are centred: the points reach 0.5 up and cos(36 deg) / 2 down.
+  const float shift = (0.5f - outer * std::cos(Mathf::PI / points)) * 0.5f;
+  for (Vector3& p : rim) p.y -= shift;
+  for (float side : {-1.0f, 1.0f}) {
+    Vector3 n(0, 0, side);
+    auto centre = AddVertex(m, {0, -shift, side * half}, n, {0.5f, 0.5f});
+    auto first = static_cast<std::uint32_t>(m.vertices.size());
+    for (const Vector3& p : rim) AddVertex(m, p + Vector3(0, 0, side * half), n, {p.x + 0.5f, p.y + 0.5f});
+    for (std::uint32_t k = 0; k < rim.size(); ++k) {
+      std::uint32_t a = first + k, b = first + (k + 1) % static_cast<std::uint32_t>(rim.size());
+      if (side < 0) {
+        m.triangles.insert(m.triangles.end(), {centre, a, b});
+      } else {
+        m.triangles.insert(m.triangles.end(), {centre, b, a});
+      }
+    }
+  }
+  for (std::size_t k = 0; k < rim.size(); ++k) {
+    Vector3 a = rim[k], b = rim[(k + 1) % rim.size()];
+    Vector3 n = Math::Normalized(glm::cross(Vector3(0, 0, 1), b - a));
+    auto bl = AddVertex(m, a + Vector3(0, 0, -half), n, {0, 0});
+    auto br = AddVertex(m, b + Vector3(0, 0, -half), n, {1, 0});
+    auto tr = AddVertex(m, b + Vector3(0, 0, half), n, {1, 1});
+    auto tl = AddVertex(m, a + Vector3(0, 0, half), n, {0, 1});
+    AddQuadIndices(m, bl, br, tr, tl);
+  }
+}
+
 void BuildPlane(Mesh& m) {
   const int cells = 10;
   const float size = 10.0f;
@@ -249,6 +389,21 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(const std::string& requested) {
   } else if (name == "Cylinder") {
     BuildCylinder(*m, 24);
     BuildCylinder(*low, 12);
+  } else if (name == "RoundedBox") {
+    BuildRoundedBox(*m, 0.2f, 4);
+    BuildRoundedBox(*low, 0.2f, 1);
+  } else if (name == "Cone") {
+    BuildCone(*m, 24);
+    BuildCone(*low, 12);
+  } else if (name == "Torus") {
+    BuildTorus(*m, 32, 12);
+    BuildTorus(*low, 16, 6);
+  } else if (name == "Hemisphere") {
+    BuildHemisphere(*m, 24, 8);
+    BuildHemisphere(*low, 12, 4);
+  } else if (name == "Star") {
+    BuildStar(*m);
+    low.reset();
   } else if (name == "Plane") {
     BuildPlane(*m);
     low.reset();
@@ -276,7 +431,8 @@ std::shared_ptr<Mesh> Mesh::Primitive(const std::string& requested) {
 }
 
 const std::vector<std::string>& Mesh::PrimitiveNames() {
-  static const std::vector<std::string> names = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+  static const std::vector<std::string> names = {"Cube",  "Sphere", "Capsule",    "Cylinder", "Plane",
+                                                  "Quad", "RoundedBox", "Cone", "Torus", "Hemisphere", "Star"};
   return names;
 }
 

@@ -44,8 +44,10 @@ class Mesh {
   int vertexCount() const { return static_cast<int>(vertices.size()); }
 
   /// The built-in shapes: "Cube" (alias "Box"), "Sphere", "Capsule",
-  /// "Cylinder", "Plane", "Quad", shared and never to be edited; null for
-  /// any other name.
+  /// "Cylinder", "Plane", "Quad", and for rounded, friendly characters
+  /// "RoundedBox" (a unit cube with edges rounded to 0.2), "Cone" (tip up),
+  /// "Torus" (flat in x-z, 1 across, 0.3 thick) and "Hemisphere" (dome up,
+  /// 1 x 0.5 x 1) and "Star" (five points, facing -z, 0.3 thick); shared and never to be edited; null for any other name.
   static std::shared_ptr<Mesh> Primitive(const std::string& name);
   static const std::vector<std::string>& PrimitiveNames();
   /// Mesh data made fresh, for callers that want to change it.

@@ -131,6 +131,7 @@ void QualitySettings::Reset() {
   s.levels = BuiltinLevels();
   s.current = s.levels[1];
   s.level = 1;
+  s.pinned = false;
   ++s.version;
 }
 

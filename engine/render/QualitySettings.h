@@ -52,7 +52,12 @@ class QualitySettings {
   /// False (and logged) for an unknown name; the settings stay as they were.
   static bool SetQualityLevel(const std::string& name);
 
-  /// Back to the built-in levels with "Medium" active.
+  /// Set when the person running the app chose the quality (`--quality`):
+  /// whatever adapts quality by itself then leaves it alone for the run.
+  static bool pinned() { return state().pinned; }
+  static void SetPinned(bool pinned) { state().pinned = pinned; }
+
+  /// Back to the built-in levels with "Medium" active, not pinned.
   static void Reset();
   /// Changes whenever the active settings change.
   static std::uint64_t version() { return state().version; }
@@ -67,6 +72,7 @@ class QualitySettings {
     RenderQuality current;
     int level = -1;
     std::uint64_t version = 1;
+    bool pinned = false;
   };
   static State& state();
 };

@@ -216,7 +216,7 @@ RenderSystem& InstallRendering(Engine& engine, const RenderConfig& config) {
   Screen::Configure(screen);
 
   QualitySettings::Reset();
-  if (!config.quality.empty()) QualitySettings::SetQualityLevel(config.quality);
+  if (!config.quality.empty() && QualitySettings::SetQualityLevel(config.quality)) QualitySettings::SetPinned(true);
 
   WindowConfig window;
   window.title = engine.config().appName;

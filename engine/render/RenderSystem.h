@@ -35,7 +35,7 @@ struct RenderConfig {
   /// 0: the screen scaled down to fit the desktop.
   int windowWidth = 0, windowHeight = 0;
   bool vsync = true;
-  /// A named quality level; empty keeps the default.
+  /// A named quality level, pinned for the run; empty keeps the default.
   std::string quality;
   std::vector<ScreenshotRequest> screenshots;
 };

@@ -1,23 +1,50 @@
 #pragma once
+#include <optional>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "game/app/AutoFinger.h"
+#include "game/app/AutoSight.h"
 
-/// Plays any level of any control scheme with the pointer alone: it reads the
-/// level's goal and steers the character toward it, as a player's finger
-/// would. For demos, level checks and benchmarks.
+/// Plays any level of any control scheme as a person could: it watches the
+/// screen (the character, the goal, the solid objects), acts on what it saw a
+/// reaction time ago, and plays through one finger on the touch screen, doing
+/// what the control guide teaches for the level table's scheme. In strengthen
+/// mode it buys the cheapest upgrade it can afford before each level. For
+/// demos, the playthrough check and benchmarks.
 class AutoPlayer : public engine::Behaviour {
  public:
   void Update() override;
 
- private:
-  void Press(engine::Vector2 screen);
-  void Move(engine::Vector2 screen);
-  void Release();
-  void HoldAndDrag(const engine::Vector3& spine, const engine::Vector3& goal);
-  void Gesture(const engine::Vector3& spine, const engine::Vector3& goal, int scheme);
+  enum class Scheme { HoldAndDrag, Swipe, TapToDash, AimAndFire, Roll };
 
-  bool pressed_ = false;
-  int framesInGesture_ = 0;
-  int cooldown_ = 0;
-  engine::Vector2 pressAt_{0, 0};
+ private:
+  void Shop(double now);
+  void Play(const Sight& sight, double now);
+  void HoldAndDrag(const Sight& sight, double now);
+  void Swipe(const Sight& sight, double now);
+  void TapToDash(const Sight& sight, double now);
+  void AimAndFire(const Sight& sight, double now);
+  void Roll(const Sight& sight, double now);
+  /// A tap: down, then up as soon as a tap has lasted.
+  void Tap(double now);
+  /// Starts a level afresh; a level not played before has nothing of its layout remembered.
+  void NewLevel(bool changed);
+
+  AutoFinger finger_;
+  SightMemory sight_;
+  /// The level (pure index and game state) the finger was last used in.
+  long long level_ = -1;
+  int lastState_ = -1;
+  bool boughtThisLevel_ = false;
+  bool tapping_ = false;
+  /// A swipe under way: its end point on the screen.
+  std::optional<engine::Vector2> swipeEnd_;
+  /// Where the last jump started and where it was meant to come down.
+  std::optional<engine::Vector3> jumpFrom_;
+  float jumpPlanned_ = 0;
+  /// How much of the swipe's modelled throw the character really gets; learned jump by jump.
+  float throwGain_ = 1.0f;
+  /// Where the finger waits between gestures, and the last time the rolling character moved toward the goal.
+  double lastProgress_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -16,6 +17,15 @@ struct GameOptions {
   bool autoplay = false;
   /// Print each level's result as it happens.
   bool printResults = false;
+  /// Plays only this level of the table, over and over (see LevelTable::FindEntry).
+  std::string level;
+  /// Checks the levels of these tables (all when empty) instead of playing.
+  bool checkLevels = false;
+  std::vector<std::string> checkTables;
+  /// Writes one picture of every level of the table at its first playable frame, then quits.
+  std::string contactSheet;
+  /// Play the table once through with the autoplayer and exit with its verdict.
+  bool playthrough = false;
 
   /// The game's options now in force (set by InstallGame).
   static const GameOptions& Current();

@@ -33,13 +33,18 @@ void RunReporter::LateUpdate() {
                         {"startFrame", startFrame_},
                         {clear ? "clearFrame" : "failFrame", frame},
                         {"result", clear ? "clear" : "fail"},
-                        {"money", gm->SaveData().money}};
+                        {"money", gm->SaveData().money},
+                        {"upgrades", {{"force", gm->SaveData().fartforceLevel},
+                                      {"speed", gm->SaveData().fartIntervalLevel},
+                                      {"range", gm->SaveData().fartRangeLevel}}}};
   report["levels"].push_back(entry);
   report["cleared"] = cleared_;
   report["failed"] = failed_;
   if (printResults) {
-    std::printf("level %d (%s): %s at frame %lld (started at %lld), money %d\n", levels.pureLevelIndex(), name.c_str(),
-                clear ? "cleared" : "failed", frame, startFrame_, gm->SaveData().money);
+    const SaveData& save = gm->SaveData();
+    std::printf("level %d (%s): %s at frame %lld (started at %lld), money %d, upgrades %d/%d/%d\n",
+                levels.pureLevelIndex(), name.c_str(), clear ? "cleared" : "failed", frame, startFrame_, save.money,
+                save.fartforceLevel, save.fartIntervalLevel, save.fartRangeLevel);
     std::fflush(stdout);
   }
 }

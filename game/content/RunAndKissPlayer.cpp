@@ -11,6 +11,7 @@
 #include "game/content/LevelServices.h"
 #include "game/content/NPCDieBehavior.h"
 #include "game/player/PlayerMain.h"
+#include "game/sound/SoundPlayer.h"
 
 REGISTER_COMPONENT(RunAndKissPlayer)
 
@@ -86,5 +87,6 @@ void RunAndKissPlayer::OnCollisionEnter(const engine::Collision& collision) {
   }
   if (!victim || victim->isDead()) return;
   if (FartDieBehavior* own = _fartDieBehavior.Get()) LevelServices::SetAnimation(own->animator(), kissAnimationName);
+  if (auto* sound = kissSound.Get()) sound->Play();
   victim->Die(engine::Vector3(0.0f), 0, engine::Color{0, 0, 0, 1}, nullptr);
 }

@@ -9,6 +9,9 @@ namespace engine {
 class Rigidbody;
 }
 class FartDieBehavior;
+namespace Vexlo::HyperCasual {
+class SoundPlayer;
+}
 
 /// Waits for the player, runs at it, and on contact knocks the victim out
 /// with a kiss and holds the victim's head to its own. Touching the player
@@ -23,7 +26,9 @@ class RunAndKissPlayer : public engine::Behaviour,
   float runSpeed = 5;
   bool isWaitPlayer = false;
   float startRunDistance = -1;
-  REFLECT(kissAnimationName, runSpeed, isWaitPlayer, startRunDistance)
+  /// The smack of the kiss.
+  engine::Ref<Vexlo::HyperCasual::SoundPlayer> kissSound;
+  REFLECT(kissAnimationName, runSpeed, isWaitPlayer, startRunDistance, kissSound)
 
   // Run-time state.
   engine::Ref<engine::Rigidbody> headRigid;

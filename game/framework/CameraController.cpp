@@ -1,5 +1,6 @@
 #include "game/framework/CameraController.h"
 
+#include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -7,6 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/LevelManager.h"
 #include "game/player/PlayerMain.h"
 
 REGISTER_COMPONENT(CameraController)
@@ -29,6 +31,14 @@ void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* play
   // Linear in the aspect ratio on purpose: levels were tuned with this fit.
   targetFov_ = (targetAspect.x / targetAspect.y) / ScreenAspect() * defaultFov_;
   if (player && player->spineRigidbody) camera->follow = engine::Ref<engine::Transform>(player->spineRigidbody->transform());
+  camera->safeAreaMin = playAreaMin;
+  camera->safeAreaMax = playAreaMax;
+  camera->targetMargin = playerMargin;
+  // Levels of a table that does not stack them in one world share no space:
+  // a blend from the old level's view would show neither level nor player.
+  GameManager* gm = GameManager::instance();
+  engine::CameraBrain* brain = gm ? gm->cameraBrain() : nullptr;
+  if (brain && gm->LevelManager() && !gm->LevelManager()->isSeamLess) brain->Cut();
   engine::Log::Warning("SetCamera");
   changeFovCounter_ = 0;
   isAdjustFov_ = true;

@@ -15,7 +15,12 @@ class CameraController : public engine::Behaviour {
  public:
   engine::Vector2 targetAspect{800, 1000};
   float changeFovDuration = 0.5f;
-  REFLECT(targetAspect, changeFovDuration)
+  /// The part of the screen the HUD's overlays leave to the play field
+  /// (viewport fractions), and how far inside it the player is held.
+  engine::Vector2 playAreaMin{0, 0};
+  engine::Vector2 playAreaMax{1, 1};
+  float playerMargin = -1;
+  REFLECT(targetAspect, changeFovDuration, playAreaMin, playAreaMax, playerMargin)
 
   void SetCamera(engine::VirtualCamera* camera, PlayerMain* player);
   void ManualUpdate();

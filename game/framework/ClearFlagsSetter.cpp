@@ -18,5 +18,8 @@ void ClearFlagsSetter::OnEnable() {
 }
 
 void PlayerOutOfFieldDetector::OnTriggerExit(engine::Collider& other) {
+  // A collider switched off inside the field (the ball schemes rebuild the
+  // character that way) has not left it.
+  if (!other.isActiveAndEnabled()) return;
   if (other.gameObject().CompareTag("Player")) isOut = true;
 }

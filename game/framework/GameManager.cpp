@@ -45,6 +45,7 @@ void GameManager::Start() {
   auto entries = abTests_.CreateEntries();
   if (systemService) {
     systemService->ManualStart(cpiTestKit.Get(), entries, {});
+    StartNoConnectionWindow();
     abTests_.FetchAssigned(systemService->GetAbTestValueList());
     // A level table named on the command line wins over the A/B value.
     if (!GameOptions::Current().levelTable.empty()) abTests_.LevelTable = GameOptions::Current().levelTable;
@@ -77,6 +78,17 @@ void GameManager::Start() {
   _levelManager->Init(this);
   _uiHandler->Init();
   playerParametersController->Init();
+}
+
+void GameManager::StartNoConnectionWindow() {
+  float tolerance = NoConnectionSettings{}.torrelanceSeconds;
+  if (auto settings = noConnectionSettings.Get()) {
+    tolerance = settings->torrelanceSeconds;
+  } else {
+    Log::Error(fmt::format("GameManager: no no-connection settings at \"{}\"; the window waits {} s offline",
+                           noConnectionSettings.path, tolerance));
+  }
+  systemService->InitNoConnectionWindow(tolerance);
 }
 
 void GameManager::OnDestroy() {
@@ -268,7 +280,22 @@ void GameManager::SlowDownPhysicsStep() {
 }
 
 void GameManager::StoreSaveData() {
+  if (saveBatchDepth_ > 0) {
+    saveBatchPending_ = true;
+    return;
+  }
   if (systemService) systemService->SaveUserData(saveData_);
+}
+
+GameManager::SaveBatch::SaveBatch(GameManager& gameManager) : gameManager_(&gameManager) {
+  ++gameManager.saveBatchDepth_;
+}
+
+GameManager::SaveBatch::~SaveBatch() {
+  GameManager* gm = gameManager_.Get();
+  if (!gm || --gm->saveBatchDepth_ > 0 || !gm->saveBatchPending_) return;
+  gm->saveBatchPending_ = false;
+  gm->StoreSaveData();
 }
 
 void GameManager::SaveMoney(int money) {

@@ -9,6 +9,7 @@
 #include "engine/core/Routine.h"
 #include "game/abtest/AbTests.h"
 #include "game/framework/ManualInterfaces.h"
+#include "game/framework/NoConnectionSettings.h"
 #include "game/framework/OutGameStates.h"
 #include "game/framework/SaveData.h"
 
@@ -56,14 +57,15 @@ class GameManager : public engine::Behaviour {
   engine::Ref<Vexlo::SoundManager> _soundManager;
   engine::Ref<CoinGenerator> _coinGenerator;
   engine::AssetRef<::OutGameStates> OutGameStates;
+  engine::AssetRef<NoConnectionSettings> noConnectionSettings;
   float SlowDownPhysicsDelayDuration = 0;
   float slowDownPhysicsMultiplier = 0.2f;
   float slowDownPhysicsDuration = 1;
   float slowDownTargetDistance = 10;
   REFLECT(systemService, cpiTestKit, _levelManager, settingNextLevelDelayTime, scalingResultDuration,
           loadingNextLevelDelayTime, _uiHandler, _inputProvider, _animationSetter, _cameraController,
-          playerParametersController, _soundManager, _coinGenerator, OutGameStates, SlowDownPhysicsDelayDuration,
-          slowDownPhysicsMultiplier, slowDownPhysicsDuration, slowDownTargetDistance)
+          playerParametersController, _soundManager, _coinGenerator, OutGameStates, noConnectionSettings,
+          SlowDownPhysicsDelayDuration, slowDownPhysicsMultiplier, slowDownPhysicsDuration, slowDownTargetDistance)
 
   // Run-time state other components read.
   engine::Ref<PlayerMain> playerMain;
@@ -107,6 +109,20 @@ class GameManager : public engine::Behaviour {
   void SaveLevelData(int levelIndex);
   void SaveParameter(std::shared_ptr<PlayerParameter> playerParameter);
 
+  /// While one lives, the progress record's saves wait; the last one to end
+  /// writes the record once, so a change made in several steps (a purchase:
+  /// parameters, money, level) reaches storage whole or not at all.
+  class SaveBatch {
+   public:
+    explicit SaveBatch(GameManager& gameManager);
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+   private:
+    engine::Ref<GameManager> gameManager_;
+  };
+
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
@@ -115,6 +131,7 @@ class GameManager : public engine::Behaviour {
 
  private:
   void SetResult(bool isClear);
+  void StartNoConnectionWindow();
   engine::Routine DelaySettingChangeLevelState(float delay);
   void SlowDownPhysicsStep();
   void StoreSaveData();
@@ -123,6 +140,8 @@ class GameManager : public engine::Behaviour {
 
   ::AbTests abTests_;
   ::SaveData saveData_;
+  int saveBatchDepth_ = 0;
+  bool saveBatchPending_ = false;
   engine::Ref<engine::CameraBrain> cameraBrain_;
   GameState gameState_ = GameState::ChangeLevel;
   // Handles, because level objects die with their level.

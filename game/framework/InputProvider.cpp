@@ -52,6 +52,13 @@ void InputProvider::ManualUpdate() {
     return;
   }
   if (inputType_ == InputType::MouseUp) inputType_ = InputType::NoInput;
+  // A press that lands on a HUD button (restart, settings) is the button's for
+  // as long as it is held: it must not also fart.
+  if (engine::Input::GetMouseButtonDown(0) && PressIsOnAButton()) pressOnButton_ = true;
+  if (pressOnButton_) {
+    if (!engine::Input::GetMouseButton(0)) pressOnButton_ = false;
+    return;
+  }
   if (engine::Input::GetMouseButton(0)) {
     worldInputPosition_ = WorldPointerPosition();
     inputType_ = InputType::MouseHold;

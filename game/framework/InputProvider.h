@@ -20,4 +20,5 @@ class InputProvider : public engine::Behaviour {
 
   InputType inputType_ = InputType::Pausing;
   engine::Vector3 worldInputPosition_{0, 0, 0};
+  bool pressOnButton_ = false;
 };

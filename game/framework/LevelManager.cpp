@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Preferences.h"
@@ -13,6 +15,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "game/app/GameOptions.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/StageColliderSetter.h"
@@ -30,11 +33,11 @@ int LevelManager::normalizedLevelIndex() const {
   return index < 0 ? index + count : index;
 }
 
-std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(const std::string& failed) {
+std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(std::string failed) {
   // Loading every table first surfaces broken ones in the log, as the store would.
   engine::Resources::LoadAllData<LevelTable>("LevelTables");
   auto fallback = engine::Resources::LoadData<LevelTable>(kFallbackTable);
-  if (fallback) levelsName_ = fallback->levelsName;
+  if (fallback && !fallback->levelsName.empty()) levelsName_ = fallback->levelsName;
   Log::Error(fmt::format("Failed to load level table : {} , so load {} instead.", failed, kFallbackTable));
   return fallback;
 }
@@ -49,12 +52,27 @@ void LevelManager::Init(GameManager* gameManager) {
     levelsName_ = table->levelsName;
   }
   if (table) table_ = *table;
+  if (const std::string& only = GameOptions::Current().level; !only.empty()) {
+    // A designer trying one level: it alone, over and over.
+    if (std::string entry = table_.FindEntry(only); !entry.empty()) {
+      levelsName_ = {entry};
+    } else {
+      Log::Error(fmt::format("--level: the table {} has no level \"{}\"; playing the whole table", tablePath, only));
+    }
+  }
   if (levelsName_.empty()) {
     Log::Error("the level table lists no levels; keeping \"Level0\"");
     levelsName_ = {"Level0"};
   }
 
   float divisor = table_.fixedTimeStepDivisor > 0 ? table_.fixedTimeStepDivisor : 120.0f;
+  // More physics steps than a phone can run each frame would freeze the game.
+  float bounded = std::clamp(divisor, kMinFixedTimeStepDivisor, kMaxFixedTimeStepDivisor);
+  if (bounded != divisor) {
+    Log::Warning(fmt::format("fixedTimeStepDivisor {} is outside {} to {} steps per second; using {}", divisor,
+                             kMinFixedTimeStepDivisor, kMaxFixedTimeStepDivisor, bounded));
+    divisor = bounded;
+  }
   engine::Time::SetFixedDeltaTime(1.0f / divisor);
   fixedTimeStepDivisor_ = static_cast<int>(divisor);
 
@@ -242,6 +260,8 @@ void LevelManager::StageLevel(int request) {
   if (count == 0) return;
   int index = (currentLevelData + request) % count;
   if (index < 0) index += count;
+  // A level that will not load is left to the change, which falls back as it always has.
+  if (!engine::Resources::LoadTemplate("Levels/" + levelsName_[static_cast<std::size_t>(index)])) return;
   engine::GameObject& holder = scene().CreateGameObject("Next level");
   holder.SetActive(false);
   stagingHolder_ = engine::Ref<engine::GameObject>(&holder);

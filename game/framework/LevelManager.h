@@ -29,6 +29,8 @@ class LevelManager : public engine::Behaviour {
   static constexpr const char* kFallbackTable = "LevelTables/25";
   static constexpr const char* kDefaultControl = "PlayerControls/PlayerControl19a";
   static constexpr const char* kDefaultParameters = "PlayerParameters/22";
+  static constexpr float kMinFixedTimeStepDivisor = 30;
+  static constexpr float kMaxFixedTimeStepDivisor = 600;
 
   void Init(GameManager* gameManager);
   void ManualUpdate();
@@ -57,7 +59,7 @@ class LevelManager : public engine::Behaviour {
   int currentLevelData = 0;
 
  private:
-  std::shared_ptr<const LevelTable> LoadErrorFallback(const std::string& failed);
+  std::shared_ptr<const LevelTable> LoadErrorFallback(std::string failed);
   LevelPrefab* CreateLevel(int index, engine::GameObject* parent = nullptr);
   /// Builds the level that `request` leads to under an inactive holder, woken later by TakeStagedLevel.
   void StageLevel(int request);

@@ -32,6 +32,10 @@ struct LevelTable {
   float AddLevelHeight() const { return addLevelHeight; }
   float FixedTimeStepDivisor() const { return fixedTimeStepDivisor; }
 
+  /// The entry a designer means by `name`: the entry itself, its last part
+  /// ("Level3" for "Tutorial/Level3") or its place in the list from 1; empty when none.
+  std::string FindEntry(const std::string& name) const;
+
   /// Authoring tool: fills the list from the level templates under "Levels/" + fileName.
   void GetLevelsName();
 };

@@ -17,11 +17,13 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
+#include "game/framework/SettingsPanel.h"
 #include "game/player/PlayerControlUI.h"
 #include "game/player/PointerTrail.h"
 #include "game/player/PlayerControlBase.h"
 #include "game/player/PlayerMain.h"
 #include "game/player/PlayerParametersController.h"
+#include "game/sound/SoundPlayer.h"
 
 using engine::Log;
 using engine::Vector3;
@@ -42,6 +44,9 @@ void SetShown(const engine::Ref<T>& ref, bool shown) {
 std::string PriceText(int price) { return "-" + std::to_string(price) + "$"; }
 std::string LevelText(int level) { return "Lv." + std::to_string(level); }
 std::string MoneyText(int money) { return std::to_string(money) + " $"; }
+void Play(const engine::Ref<Vexlo::HyperCasual::SoundPlayer>& sound) {
+  if (sound) sound->Play();
+}
 }  // namespace
 
 bool UIHandler::StrengthenMode() const {
@@ -65,6 +70,21 @@ void UIHandler::Init() {
   if (tapToStartRect) tapToStartDefaultSize = tapToStartRect->localScale();
   if (playerControlUI) playerControlUI->Init();
   SetUpShop();
+  if (moneyTransform) moneyRestScale_ = moneyTransform->localScale();
+  if (flyingCoinOrigin) {
+    SetShown(flyingCoinOrigin, false);
+    for (int i = 0; i < std::max(maxRewardCoins, 1); ++i) {
+      engine::GameObject& copy = scene().Clone(flyingCoinOrigin->gameObject(), &gameObject());
+      flyingCoins_.emplace_back(copy.GetComponent<engine::Image>());
+    }
+  }
+  SetShown(rewardText, false);
+  if (settingsPanel) settingsPanel->Init();
+  // Every button of the HUD clicks, the level manager's restart button among them.
+  engine::Ref<UIHandler> self(this);
+  for (engine::Button* button : GetComponentsInChildren<engine::Button>(true)) {
+    button->onClick.AddListener([self] { if (self) Play(self->buttonSound); });
+  }
 }
 
 void UIHandler::SetUpShop() {
@@ -108,11 +128,18 @@ void UIHandler::AddMoney(int money) {
   int total = std::max(0, gm->SaveData().money + money);
   if (moneyText) moneyText->text = MoneyText(total);
   gm->SaveMoney(total);
+  // Only pick-ups earn during play; the top-up and the purchases happen before it.
+  if (money > 0 && gm->gameState() == State::Playing) {
+    levelEarnedMoney_ += money;
+    ++levelPickUps_;
+    FlyCoin(ThirdUpperBodyScreenPosition(), 0);
+  }
 }
 
 void UIHandler::Buy(Upgrade upgrade) {
   GameManager* gm = GM();
   if (!gm || !gm->outGameStates()) return;
+  GameManager::SaveBatch oneWrite(*gm);
   auto table = gm->outGameStates();
   const ::SaveData& save = gm->SaveData();
   auto* controller = gm->PlayerParametersController();
@@ -174,6 +201,12 @@ void UIHandler::ManualUpdate() {
     isResetAll = true;
   }
   if (gm->gameState() == State::Playing) isResetAll = false;
+  if (gm->gameState() != seenState_) {
+    seenState_ = gm->gameState();
+    PlayOnResult();
+  }
+  UpdateHeader();
+  if (settingsPanel) settingsPanel->ManualUpdate();
   UpdateTapToStart();
   UpdateResultImage();
   UpdateAimingLine();
@@ -193,6 +226,9 @@ void UIHandler::ResetAll() {
   }
   scaleCounter = 0;
   comboTextIndex_ = 0;
+  levelEarnedMoney_ = 0;
+  levelPickUps_ = 0;
+  SetShown(rewardText, false);
   if (tapToStartRect) tapToStartRect->SetLocalScale(tapToStartDefaultSize);
   if (StrengthenMode()) DecideButtons();
 }
@@ -256,6 +292,7 @@ void UIHandler::UpdateResultImage() {
     c += dt;
     float t = engine::Mathf::Clamp01((c - D - S * k) / (S - S * k));
     if (image) image->transform().SetLocalScale(E * defaultUIScale + (defaultUIScale - E * defaultUIScale) * t);
+    if (c >= D + S) OnResultSettled();
   } else if (c < D + S + R) {
     c += dt;
   } else {
@@ -366,6 +403,94 @@ void UIHandler::SetComboText() {
       });
   int last = static_cast<int>(comboTexts.size()) - 1;
   comboTextIndex_ = std::min(comboTextIndex_ + 1, std::max(last, 0));
+}
+
+void UIHandler::UpdateHeader() {
+  GameManager* gm = GM();
+  LevelManager* levels = gm->LevelManager();
+  if (levelText && levels) {
+    std::string text = "LEVEL " + std::to_string(levels->pureLevelIndex() + 1);
+    if (levelText->text != text) levelText->text = text;
+  }
+  // Restarting makes sense only while there is a level to restart.
+  if (levels && levels->resetButton) {
+    bool shown = gm->gameState() == State::Playing && !levels->isLoadingLevel();
+    if (levels->resetButton->gameObject().activeSelf() != shown) levels->resetButton->gameObject().SetActive(shown);
+  }
+}
+
+void UIHandler::PlayOnResult() {
+  switch (seenState_) {
+    case State::Complete: Play(clearSound); break;
+    case State::GameOver: Play(failedSound); break;
+    default: break;
+  }
+}
+
+void UIHandler::OnResultSettled() {
+  engine::Image* image = (isClear ? clearImage : failedImage).Get();
+  if (!image) return;
+  // The caption hops once the image has its size: the result lands.
+  if (image->transform().childCount() > 0) {
+    engine::Transform& caption = image->transform().GetChild(0);
+    Vector3 rest = caption.localPosition();
+    engine::Tween::KillTweens(caption, true);
+    engine::Tween::Sequence()
+        .Append(engine::Tween::LocalMove(caption, rest + Vector3(0, resultHopHeight, 0), 0.16f).SetEase(engine::Ease::OutQuad))
+        .Append(engine::Tween::LocalMove(caption, rest, 0.45f).SetEase(engine::Ease::OutBounce))
+        .SetTarget(caption);
+  }
+  if (!isClear || levelEarnedMoney_ <= 0) return;
+  if (rewardText) {
+    rewardText->text = "+" + std::to_string(levelEarnedMoney_) + " $";
+    SetShown(rewardText, true);
+  }
+  Vector3 from = image->transform().position();
+  int coins = std::clamp(levelPickUps_, 1, std::max(maxRewardCoins, 1));
+  for (int i = 0; i < coins; ++i) {
+    Vector3 scatter(engine::Random::Range(-60.0f, 60.0f), engine::Random::Range(-40.0f, 40.0f), 0);
+    FlyCoin(from + scatter, coinFlightInterval * static_cast<float>(i));
+  }
+}
+
+void UIHandler::FlyCoin(Vector3 from, float delay) {
+  if (!moneyTransform) return;
+  engine::Image* coin = nullptr;
+  for (auto& ref : flyingCoins_) {
+    if (ref && !ref->gameObject().activeSelf()) {
+      coin = ref.Get();
+      break;
+    }
+  }
+  if (!coin) return;  // a screen full of coins already says it
+  engine::Transform& t = coin->transform();
+  t.SetPosition({from.x, from.y, 0});
+  t.SetLocalScale(Vector3(0.0f));
+  coin->gameObject().SetActive(true);
+  engine::Ref<engine::GameObject> coinObject(coin->gameObject());
+  engine::Ref<UIHandler> self(this);
+  Vector3 to = moneyTransform->position();
+  engine::Tween::Sequence()
+      .AppendInterval(delay)
+      .Append(engine::Tween::Scale(t, 1.0f, 0.12f).SetEase(engine::Ease::OutBack))
+      .Append(engine::Tween::Move(t, {to.x, to.y, 0}, coinFlightDuration).SetEase(engine::Ease::InCubic))
+      .AppendCallback([coinObject, self] {
+        if (coinObject) coinObject->SetActive(false);
+        if (!self) return;
+        Play(self->coinSound);
+        if (engine::Transform* money = self->moneyTransform.Get()) {
+          engine::Tween::KillTweens(*money);
+          money->SetLocalScale(self->moneyRestScale_ * 1.25f);
+          engine::Tween::Scale(*money, self->moneyRestScale_, 0.2f).SetEase(engine::Ease::OutQuad).SetTarget(*money);
+        }
+      })
+      .SetTarget(t);
+}
+
+int UIHandler::flyingCoinCount() const {
+  int n = 0;
+  for (auto& ref : flyingCoins_) n += ref && ref->gameObject().activeSelf();
+  return n;
 }
 
 engine::Button* UIHandler::FartForceButton() const { return fartForceButton.Get(); }

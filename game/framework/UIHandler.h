@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "game/framework/GameManager.h"
 
 namespace engine {
 class GraphicRaycaster;
@@ -13,8 +14,12 @@ class LineRenderer;
 class Text;
 class Button;
 }  // namespace engine
+namespace Vexlo::HyperCasual {
+class SoundPlayer;
+}
 class PlayerControlUI;
 class PointerTrail;
+class SettingsPanel;
 
 /// The game's HUD: result images, the aiming line and arrow, combo words and,
 /// in strengthen mode, money, tap-to-start and the three upgrade buttons.
@@ -46,11 +51,29 @@ class UIHandler : public engine::Behaviour {
   engine::Ref<engine::Transform> moneyTransform;
   engine::Ref<engine::Text> moneyText;
   engine::Ref<PointerTrail> _pointerTrail;
+  /// "LEVEL 12": the level reached, counted from 1.
+  engine::Ref<engine::Text> levelText;
+  engine::Ref<SettingsPanel> settingsPanel;
+  /// A click on any of the HUD's buttons; the clear (confetti pop, jingle) and
+  /// the failure; one coin reaching the money display.
+  engine::Ref<Vexlo::HyperCasual::SoundPlayer> buttonSound, clearSound, failedSound, coinSound;
+  /// Template of the coins that fly to the money display: from the player at a
+  /// pick-up, and from the result as the level's reward once it has settled.
+  engine::Ref<engine::Image> flyingCoinOrigin;
+  float coinFlightDuration = 0.55f;
+  float coinFlightInterval = 0.08f;
+  int maxRewardCoins = 10;
+  /// "+120 $" under the clear while the reward flies.
+  engine::Ref<engine::Text> rewardText;
+  /// The hop of the result's caption once its image has settled, in canvas units.
+  float resultHopHeight = 60;
   REFLECT(uiRaycaster, uiEventSystem, clearImage, failedImage, _lineRenderer, ArrowTransform, comboTextOrigin,
           comboWords, colors, adjustComboTextPosition, ScaleAmount, ScaleDuration, randomPositionRange, rotateDuration,
           playerControlUI, tapToStartRect, tapToStartScaleAmount, tapToStartScaleSpeed, fartForceButton,
           fartIntervalButton, fartRangeButton, fartForceSpendText, fartIntervalSpendText, fartRangeSpendText,
-          fartForceLevel, fartIntervalLevel, fartRangeLevel, moneyTransform, moneyText, _pointerTrail)
+          fartForceLevel, fartIntervalLevel, fartRangeLevel, moneyTransform, moneyText, _pointerTrail, levelText,
+          settingsPanel, buttonSound, clearSound, failedSound, coinSound, flyingCoinOrigin, coinFlightDuration,
+          coinFlightInterval, maxRewardCoins, rewardText, resultHopHeight)
 
   void Init();
   void ManualUpdate();
@@ -68,6 +91,9 @@ class UIHandler : public engine::Behaviour {
   int comboTextIndex() const { return comboTextIndex_; }
   /// Decides which upgrade buttons can be pressed.
   void DecideButtons();
+  /// Money picked up in the level now playing, and how many pick-ups brought it.
+  int levelEarnedMoney() const { return levelEarnedMoney_; }
+  int flyingCoinCount() const;
 
  private:
   enum class Upgrade { Force, Speed, Range };
@@ -79,6 +105,10 @@ class UIHandler : public engine::Behaviour {
   void UpdateResultImage();
   void UpdateAimingLine();
   engine::Vector3 ThirdUpperBodyScreenPosition() const;
+  void UpdateHeader();
+  void PlayOnResult();
+  void OnResultSettled();
+  void FlyCoin(engine::Vector3 from, float delay);
 
   engine::Vector3 tapToStartDefaultSize{1, 1, 1};
   float scaleTapToStartTextMultiplier = 1;
@@ -92,4 +122,9 @@ class UIHandler : public engine::Behaviour {
   float expandAmount = 1.4f;
   float outBackRatio = 0.8f;
   bool isResetAll = false;
+
+  GameManager::GameState seenState_ = GameManager::GameState::ChangeLevel;
+  int levelEarnedMoney_ = 0, levelPickUps_ = 0;
+  std::vector<engine::Ref<engine::Image>> flyingCoins_;
+  engine::Vector3 moneyRestScale_{1, 1, 1};
 };

@@ -25,15 +25,22 @@ bool PlayerControlUI::Shown(const engine::Ref<engine::Transform>& t) { return t 
 
 void PlayerControlUI::Init() {
   GameManager* gm = GameManager::instance();
-  ControlType wanted = gm && gm->LevelManager() ? gm->LevelManager()->controlType() : ControlType::None;
-  hasCurrent_ = false;
+  LevelManager* levels = gm ? gm->LevelManager() : nullptr;
+  ControlType wanted = levels ? levels->controlType() : ControlType::None;
+  std::string scheme = levels ? levels->table().PlayerControl().path : std::string();
+  // Two schemes can share a guide type yet differ in gesture: an entry made
+  // for the level's own scheme wins over the first one of its type.
+  const ControlTypeData* chosen = nullptr;
   for (auto& data : controlTypeDatas) {
-    if (data.controlType == wanted) {
-      current_ = data;
-      hasCurrent_ = true;
+    if (data.controlType != wanted) continue;
+    if (!data.playerControl.empty() && data.playerControl == scheme) {
+      chosen = &data;
       break;
     }
+    if (!chosen && data.playerControl.empty()) chosen = &data;
   }
+  hasCurrent_ = chosen != nullptr;
+  if (chosen) current_ = *chosen;
   if (!hasCurrent_ || current_.controlType == ControlType::None) {
     Show(fingersParentTransform, false);
     return;

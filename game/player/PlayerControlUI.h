@@ -25,8 +25,11 @@ class PlayerControlUI : public engine::Behaviour {
     float moveSpeed = 300;
     float idleInterval = 0.5f;
     float tapInterval = 0.3f;
+    /// The control scheme (its template path) this entry teaches, when its
+    /// gesture differs from other schemes of the same guide type; empty: any.
+    std::string playerControl;
     REFLECT(controlType, text, setTransform, fingerFirstPositionTransform, fingerMoveTargetTransform, moveSpeed,
-            idleInterval, tapInterval)
+            idleInterval, tapInterval, playerControl)
   };
 
   engine::Ref<engine::Transform> fingersParentTransform;

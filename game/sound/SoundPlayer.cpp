@@ -3,6 +3,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "game/sound/SoundServices.h"
 #include "kit/sound/SoundManager.h"
 
@@ -56,6 +58,13 @@ void SoundPlayer::HandleCollisionEnter(engine::GameObject& other) {
 void SoundPlayer::HandleTriggerEnter(engine::GameObject& other) {
   if (isPlayOnTrigger) ContactPlay(other);
 }
+
+void SoundPlayer::OnCollisionEnter(const engine::Collision& collision) {
+  // The other side may be gone by the time its message arrives.
+  if (auto* other = collision.gameObject.Get()) HandleCollisionEnter(*other);
+}
+
+void SoundPlayer::OnTriggerEnter(engine::Collider& other) { HandleTriggerEnter(other.gameObject()); }
 
 void SoundPlayer::ContactPlay(engine::GameObject& other) {
   if (!canPlay) return;

@@ -45,10 +45,13 @@ class SoundPlayer : public engine::Behaviour {
   /// Re-arms contact plays once `playInterval` has passed.
   void ManualUpdate();
 
-  /// A collision began on this body / another body entered this trigger.
-  /// The physics callbacks forward here with the touching object.
+  /// A collision began on this body / another body entered this trigger,
+  /// with the touching object; the physics messages below forward here.
   void HandleCollisionEnter(engine::GameObject& other);
   void HandleTriggerEnter(engine::GameObject& other);
+
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnTriggerEnter(engine::Collider& other) override;
 
  private:
   void SelectEntries();

@@ -5,6 +5,7 @@
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "kit/data/SystemServiceStorage.h"
 
 namespace Vexlo::HyperCasual {
 
@@ -13,12 +14,8 @@ CpiTestKitSaveData CpiTestKitSaveData::LoadOrCreate(bool& created) {
   std::string text = engine::Preferences::GetString(kSaveDataKey, "");
   if (!text.empty()) {
     engine::Log::Info("CpiTestKit.SaveData: " + text);
-    try {
-      record = engine::FromJson<CpiTestKitSaveData>(text);
-    } catch (...) {
-      engine::ReportCurrentException(nullptr, "CpiTestKit.LoadSaveData");
-      engine::Preferences::SetString(kBrokenSaveDataKey, text);
-    }
+    record = SystemServiceStorage::ReadStoredRecord<CpiTestKitSaveData>(text, "CpiTestKit.LoadSaveData",
+                                                                         kBrokenSaveDataKey);
   }
   created = !record;
   if (!record) {

@@ -45,12 +45,8 @@ bool SystemServiceStorage::LoadSaveData(Analytics* analytics) {
   engine::Log::Info("SaveData: " + text);
   std::shared_ptr<SaveData> record;
   if (!text.empty()) {
-    try {
-      record = std::make_shared<SaveData>(engine::FromJson<SaveData>(text));
-    } catch (...) {
-      engine::ReportCurrentException(nullptr, "SystemService.LoadSaveData");
-      // The first save replaces the stored text; keep it where it can be recovered.
-      engine::Preferences::SetString(kBrokenSaveDataKey, text);
+    if (auto read = ReadStoredRecord<SaveData>(text, "SystemService.LoadSaveData", kBrokenSaveDataKey)) {
+      record = std::make_shared<SaveData>(std::move(*read));
     }
   }
   if (record) {
@@ -88,10 +84,6 @@ SystemServiceStorage::WriteResult SystemServiceStorage::WriteRecord() {
 
 void SystemServiceStorage::RequireRecord(const char* operation) const {
   if (!saveData) throw std::logic_error(std::string("SystemService.") + operation + "(): there is no kit record yet");
-}
-
-void SystemServiceStorage::KeepBrokenUserData() {
-  if (saveData) engine::Preferences::SetString(kBrokenUserDataKey, saveData->userData);
 }
 
 void SystemServiceStorage::ResetSaveData() {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/core/ErrorBoundary.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Reflection.h"
 #include "kit/abtest/AbTestValueList.h"
 #include "kit/abtest/AbTestsBase.h"
@@ -66,15 +68,32 @@ class SystemServiceStorage {
   T LoadUserData() {
     std::optional<T> result;
     if (saveData && !saveData->userData.empty()) {
-      try {
-        result = engine::FromJson<T>(saveData->userData);
-      } catch (...) {
-        engine::ReportCurrentException(nullptr, "SystemService.LoadUserData");
-        KeepBrokenUserData();
-      }
+      result = ReadStoredRecord<T>(saveData->userData, "SystemService.LoadUserData", kBrokenUserDataKey);
     }
     if (!result) result.emplace();
     return std::move(*result);
+  }
+
+  /// Reads a stored record member by member: a member that does not read
+  /// takes its default with a warning naming it. Empty when the text is not a
+  /// JSON object at all. Either way the text is kept under `brokenKey` for
+  /// recovery, since the next save replaces it.
+  template <engine::Reflected T>
+  static std::optional<T> ReadStoredRecord(const std::string& text, const char* operation, const char* brokenKey) {
+    T record{};
+    try {
+      auto problems = engine::FromJsonKeepingValid(text, record);
+      if (problems.empty()) return record;
+      for (auto& problem : problems) {
+        engine::Log::Warning(std::string(operation) + ": member " + problem + "; it takes its default");
+      }
+    } catch (...) {
+      engine::ReportCurrentException(nullptr, operation);
+      engine::Preferences::SetString(brokenKey, text);
+      return std::nullopt;
+    }
+    engine::Preferences::SetString(brokenKey, text);
+    return record;
   }
 
   /// Stores `data` as JSON text in userData and saves. False when it cannot be
@@ -130,7 +149,6 @@ class SystemServiceStorage {
   WriteResult WriteRecord();
   void InitializeAbTest(const AbTestEntry& entry);
   void RequireRecord(const char* operation) const;
-  void KeepBrokenUserData();
 };
 
 }  // namespace Vexlo::HyperCasual

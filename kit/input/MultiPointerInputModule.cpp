@@ -163,27 +163,8 @@ void MultiPointerInputModule::Release(const std::shared_ptr<PointerEventData>& r
 }
 
 void MultiPointerInputModule::ProcessMouseEvent(int id) {
-  engine::MouseState& mouse = GetMousePointerEventData(id);
-  auto& left = mouse.GetButtonState(PointerEventData::InputButton::Left).eventData;
-  currentFocusedObject = left.buttonData->pointerCurrentRaycast.gameObject;
-
-  ProcessMousePress(left);
-  ProcessMove(*left.buttonData);
-  ProcessDrag(*left.buttonData);
-
-  auto& right = mouse.GetButtonState(PointerEventData::InputButton::Right).eventData;
-  ProcessMousePress(right);
-  ProcessDrag(*right.buttonData);
-  auto& middle = mouse.GetButtonState(PointerEventData::InputButton::Middle).eventData;
-  ProcessMousePress(middle);
-  ProcessDrag(*middle.buttonData);
-
-  Vector2 scroll = left.buttonData->scrollDelta;
-  if (!engine::Mathf::Approximately(scroll.x * scroll.x + scroll.y * scroll.y, 0.0f)) {
-    GameObject* scrollHandler =
-        GetEventHandler<engine::IScrollHandler>(left.buttonData->pointerCurrentRaycast.gameObject.Get());
-    ExecuteHierarchy(scrollHandler, *left.buttonData, events::scrollHandler);
-  }
+  ProcessMouseButtons(id, currentFocusedObject,
+                      [this](engine::MouseButtonEventData& data) { ProcessMousePress(data); });
 }
 
 }  // namespace Vexlo::HyperCasual

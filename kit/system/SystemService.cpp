@@ -13,6 +13,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "kit/ads/AdService.h"
@@ -102,13 +103,23 @@ void SystemService::ManualStart(ICpiTestKit* cpiTestKit, AbTestsBase::ActiveEntr
   vibration_ = std::make_unique<StoredVibration>(*this);
   // 7. Without quality tiers the stored settings cannot be applied; the game
   // goes on at the screen's own resolution rather than not starting at all.
-  engine::Guarded(this, "SystemService.ApplyResolution", [&] {
-    float dpi = ApplyResolution(saveData->urpDpi, saveData->msaa, saveData->shadowCascadeEnabled);
-    if (dpi != saveData->urpDpi) {
-      saveData->urpDpi = dpi;
-      Save();
-    }
-  });
+  // A quality chosen on the command line is kept for the whole run: measuring
+  // a tier is what it is for.
+  if (engine::QualitySettings::pinned()) {
+    const engine::RenderQuality& q = engine::QualitySettings::current();
+    engine::Log::Info(fmt::format(
+        "SystemService.ManualStart: quality {} chosen on the command line (shadow map {}, msaa {}, cascades {}, "
+        "render scale {}); resolution control is off for this run",
+        q.name, q.shadowResolution, q.msaaSamples, q.shadowCascades, q.renderScale));
+  } else {
+    engine::Guarded(this, "SystemService.ApplyResolution", [&] {
+      float dpi = ApplyResolution(saveData->urpDpi, saveData->msaa, saveData->shadowCascadeEnabled);
+      if (dpi != saveData->urpDpi) {
+        saveData->urpDpi = dpi;
+        Save();
+      }
+    });
+  }
   // 8
   if (!saveData->testGroupAssigned) {
     InitializeAbTests(abTestEntries);
@@ -203,7 +214,7 @@ void SystemService::Update() {
   if (!AdPlaying()) {
     saveData->totalPlayTime += dt;
     const float threshold = resolutionSettings.resolutionUpdateTimeThreshold;
-    if (levelTime < threshold && threshold <= levelTime + dt) {
+    if (levelTime < threshold && threshold <= levelTime + dt && !engine::QualitySettings::pinned()) {
       const float average = AverageFrameTimeMs();
       engine::Guarded(this, "SystemService.TryChangeResolution", [&] { TryChangeResolution(average, true); });
     }
@@ -261,7 +272,9 @@ void SystemService::OnLevelStart(bool sendEvent) {
   RequireRecordForResolution();
   if (levelTime >= resolutionSettings.resolutionUpdateTimeThreshold) {
     const float average = AverageFrameTimeMs();
-    engine::Guarded(this, "SystemService.TryChangeResolution", [&] { TryChangeResolution(average, false); });
+    if (!engine::QualitySettings::pinned()) {
+      engine::Guarded(this, "SystemService.TryChangeResolution", [&] { TryChangeResolution(average, false); });
+    }
     engine::Log::Info(fmt::format("LevelStart: t={:.3f} avgFrameTime={:.2f}", levelTime, average));
   }
   levelTime = 0;

@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "support/HeadlessConfig.h"
 
 namespace audiotest {
 
@@ -62,17 +63,11 @@ class AudioEngineTest : public ::testing::Test {
 
   void SetUp() override {
     static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("fartgame-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    root = testsupport::ProcessTempDir() / ("audio-" + std::to_string(counter++));
     fs::remove_all(root);
     fs::create_directories(root / "assets");
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
-    config.usePreferencesFile = false;
-    config.dataDir = root / "data";
+    engine::EngineConfig config = testsupport::HeadlessConfigIn(root / "data");
     config.assetsDir = root / "assets";
-    config.logLevel = engine::LogLevel::Exception;
     engine_ = std::make_unique<engine::Engine>(config);
     subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
       lines.push_back({text, level});

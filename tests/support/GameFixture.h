@@ -18,6 +18,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -31,6 +32,7 @@
 #include "game/player/PlayerMain.h"
 #include "kit/system/KitInstall.h"
 #include "kit/system/SystemService.h"
+#include "support/HeadlessConfig.h"
 
 namespace gametest {
 
@@ -65,6 +67,14 @@ class StepProbe : public engine::EngineSystem {
 struct GameRun {
   std::string levelTable = "HoldAndDrag";
   bool autoplay = false;
+  /// The simulated phone screen's dots per inch; at 250 the game renders at the full 1080 x 1920.
+  float dpi = 250;
+  /// `--offline`: the phone starts without a network connection.
+  bool offline = false;
+  /// `--quality`: a tier pinned for the run; empty lets resolution control choose.
+  std::string quality;
+  /// Input script to replay and file to record to.
+  engine::InputConfig input;
   /// Runs after the engine exists and before the first frame (preferences, settings).
   std::function<void()> beforeFirstFrame;
 };
@@ -86,7 +96,7 @@ class GameTest : public ::testing::Test {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    base_ = std::filesystem::temp_directory_path() / ("fartgame-gametest-" + std::to_string(::getpid()) + "-" + name);
+    base_ = testsupport::ProcessTempDir() / ("gametest-" + name);
     std::filesystem::remove_all(base_);
     std::filesystem::create_directories(base_ / "data");
     originalRoot_ = engine::Resources::Root();
@@ -104,12 +114,8 @@ class GameTest : public ::testing::Test {
 
   void Start(Run run = {}) {
     run_ = run;
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
+    engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
     config.usePreferencesFile = true;  // the stored record must survive a restart
-    config.dataDir = base_ / "data";
-    config.logLevel = engine::LogLevel::Exception;
     if (!overlay_.empty()) config.assetsDir = BuildOverlay();
     engine::Input::Reset();
     engine_ = std::make_unique<engine::Engine>(config);
@@ -117,9 +123,12 @@ class GameTest : public ::testing::Test {
       lines.push_back({text, level, engine::Time::frameCount()});
     });
     engine::PlatformConfig platform;
-    platform.render.dpi = 250;
+    platform.render.dpi = run.dpi;
+    platform.input = run.input;
+    platform.render.quality = run.quality;
     engine::InstallPlatform(*engine_, platform);
     Vexlo::HyperCasual::KitConfig kit;
+    kit.offline = run.offline;
     Vexlo::HyperCasual::InstallKit(*engine_, kit);
     GameOptions options;
     options.levelTable = run.levelTable;
@@ -147,6 +156,8 @@ class GameTest : public ::testing::Test {
 
   engine::Engine& engine() { return *engine_; }
   engine::Scene& scene() { return engine_->scene(); }
+  /// The run's data folder (preferences, the SDK stand-ins' event logs); it survives Restart.
+  std::filesystem::path dataDir() const { return base_ / "data"; }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
       engine_->Frame(1.0 / 60.0);

@@ -12,6 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -20,6 +21,7 @@
 #include "engine/render/ParticleDrawList.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/UiDrawList.h"
+#include "engine/render/gl/GlPlatform.h"
 #include "engine/render/gl/Shaders.h"
 
 namespace engine::gl {
@@ -93,19 +95,22 @@ GlRenderer::~GlRenderer() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
 }
 
-bool GlRenderer::BuildProgram(ProgramId id, const char* defines, const char* vertex, const char* fragment,
-                              bool frameBlock, std::string& error) {
-  std::string header = std::string("#version 330 core\n") + defines + (frameBlock ? shaders::kFrameBlock : "");
+bool GlRenderer::BuildProgram(ProgramId id, GlslDialect dialect, std::string& error) {
+  const shaders::ProgramSource& source = shaders::kPrograms[id];
   std::string compileError;
-  unsigned vs = Compile(GL_VERTEX_SHADER, header + vertex, compileError);
+  unsigned vs = Compile(GL_VERTEX_SHADER,
+                        AssembleShader(dialect, ShaderStage::Vertex, source.defines, source.frameBlock, source.vertex),
+                        compileError);
   if (!vs) {
-    error = "vertex shader " + std::to_string(id) + ": " + compileError;
+    error = std::string("vertex shader ") + source.name + ": " + compileError;
     return false;
   }
-  unsigned fs = Compile(GL_FRAGMENT_SHADER, header + fragment, compileError);
+  unsigned fs = Compile(GL_FRAGMENT_SHADER,
+                        AssembleShader(dialect, ShaderStage::Fragment, source.defines, source.frameBlock, source.fragment),
+                        compileError);
   if (!fs) {
     glDeleteShader(vs);
-    error = "fragment shader " + std::to_string(id) + ": " + compileError;
+    error = std::string("fragment shader ") + source.name + ": " + compileError;
     return false;
   }
   GLuint program = glCreateProgram();
@@ -119,7 +124,7 @@ bool GlRenderer::BuildProgram(ProgramId id, const char* defines, const char* ver
   if (!ok) {
     char log[2048] = {};
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = "program " + std::to_string(id) + ": " + log;
+    error = std::string("program ") + source.name + ": " + log;
     glDeleteProgram(program);
     return false;
   }
@@ -137,6 +142,11 @@ bool GlRenderer::BuildProgram(ProgramId id, const char* defines, const char* ver
   p.shadeColor = glGetUniformLocation(program, "_ShadeColor");
   p.emissionColor = glGetUniformLocation(program, "_EmissionColor");
   p.outlineColor = glGetUniformLocation(program, "_OutlineColor");
+  p.gradientColor = glGetUniformLocation(program, "_GradientColor");
+  p.patternColor = glGetUniformLocation(program, "_PatternColor");
+  p.patternScale = glGetUniformLocation(program, "_PatternScale");
+  p.rimColor = glGetUniformLocation(program, "_RimColor");
+  p.outlineRainbow = glGetUniformLocation(program, "_OutlineRainbow");
   p.mainTex = glGetUniformLocation(program, "_MainTex");
   p.shadowMap = glGetUniformLocation(program, "uShadowMap");
   p.texture = glGetUniformLocation(program, "uTexture");
@@ -149,23 +159,14 @@ bool GlRenderer::BuildProgram(ProgramId id, const char* defines, const char* ver
 }
 
 bool GlRenderer::Init(std::string& error) {
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version());
-    return false;
-  }
+  if (!ContextIsSufficient(error)) return false;
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  rendererName_ = std::string(renderer ? renderer : "?") + " / OpenGL " + (version ? version : "?");
+  rendererName_ = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
 
-  using namespace shaders;
-  if (!BuildProgram(kUnlit, "#define UNLIT\n", kSurfaceVertex, kSurfaceFragment, true, error) ||
-      !BuildProgram(kLit, "#define LIT\n", kSurfaceVertex, kSurfaceFragment, true, error) ||
-      !BuildProgram(kToon, "#define TOON\n", kSurfaceVertex, kSurfaceFragment, true, error) ||
-      !BuildProgram(kOutline, "", kOutlineVertex, kOutlineFragment, true, error) ||
-      !BuildProgram(kDepth, "", kDepthVertex, kDepthFragment, false, error) ||
-      !BuildProgram(kColored, "", kColoredVertex, kColoredFragment, true, error) ||
-      !BuildProgram(kUi, "", kUiVertex, kUiFragment, false, error)) {
-    return false;
+  const GlslDialect dialect = ContextDialect();
+  for (int id = 0; id < kProgramCount; ++id) {
+    if (!BuildProgram(static_cast<ProgramId>(id), dialect, error)) return false;
   }
 
   glGenBuffers(1, &frameUbo_);
@@ -387,12 +388,21 @@ void GlRenderer::BindMaterial(const Material* material, int program) {
     SetUniform(p.shadeColor, Vector4(1.0f));
     SetUniform(p.emissionColor, Vector4(0, 0, 0, 1));
     SetUniform(p.outlineColor, kErrorColor);
+    SetUniform(p.gradientColor, Vector4(0.0f));
+    SetUniform(p.patternColor, Vector4(0.0f));
+    SetUniform(p.rimColor, Vector4(0.0f));
+    if (p.outlineRainbow >= 0) glUniform1f(p.outlineRainbow, 0.0f);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   } else {
     SetUniform(p.color, ToVec(material->GetColor("_Color")));
     if (p.shadeColor >= 0) SetUniform(p.shadeColor, ToVec(material->GetColor("_ShadeColor")));
     if (p.emissionColor >= 0) SetUniform(p.emissionColor, ToVec(material->GetColor("_EmissionColor")));
     if (p.outlineColor >= 0) SetUniform(p.outlineColor, ToVec(material->GetColor("_OutlineColor")));
+    if (p.gradientColor >= 0) SetUniform(p.gradientColor, ToVec(material->GetColor("_GradientColor")));
+    if (p.patternColor >= 0) SetUniform(p.patternColor, ToVec(material->GetColor("_PatternColor")));
+    if (p.patternScale >= 0) glUniform1f(p.patternScale, material->GetFloat("_PatternScale"));
+    if (p.rimColor >= 0) SetUniform(p.rimColor, ToVec(material->GetColor("_RimColor")));
+    if (p.outlineRainbow >= 0) glUniform1f(p.outlineRainbow, material->GetFloat("_OutlineRainbow"));
     if (p.outlinePixels >= 0) {
       float pixels = material->GetFloat("_OutlineWidth") * kOutlinePixelsPerUnit * frame_.viewport.y / 1920.0f;
       glUniform1f(p.outlinePixels, pixels);
@@ -544,6 +554,7 @@ void GlRenderer::SetupFrame(const Camera& camera, const Light* light, const Rend
   frame_.viewProj = frame_.proj * frame_.view;
   frame_.cameraPos = Vector4(camera.transform().position(), 1.0f);
   frame_.ambient = ToVec(RenderSettings::ambientLight());
+  frame_.time = Vector4(static_cast<float>(Time::time()), static_cast<float>(Time::unscaledTime()), 0.0f, 0.0f);
   frame_.viewport = {static_cast<float>(sceneWidth), static_cast<float>(sceneHeight), 1.0f / static_cast<float>(sceneWidth),
                      1.0f / static_cast<float>(sceneHeight)};
   if (light) {
@@ -616,7 +627,8 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
                                light->shadowBias * texelWorld[0] / std::max(depthRange0, 1e-3f), 1.0f / static_cast<float>(resolution));
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   glViewport(0, 0, resolution, resolution);
   glEnable(GL_DEPTH_TEST);

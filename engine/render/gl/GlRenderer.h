@@ -9,6 +9,7 @@
 #include "engine/render/RenderStats.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/ShaderPrelude.h"
 
 namespace engine {
 class Camera;
@@ -21,7 +22,7 @@ namespace engine::gl {
 
 using FrameStats = RenderStats;
 
-/// The forward renderer on OpenGL 3.3 core. Draws the main camera's view
+/// The forward renderer on OpenGL 3.3 core or OpenGL ES 3.0. Draws the main camera's view
 /// (shadow maps, opaque surfaces, toon outlines, blended surfaces, lines and
 /// trails, particles) into a target of the render scale and sample count,
 /// scales it onto a target of the screen's size, and draws the UI on top.
@@ -55,6 +56,7 @@ class GlRenderer {
     unsigned id = 0;
     int model = -1, normalMatrix = -1, receiveShadows = -1, outlinePixels = -1, lightViewProj = -1, screenSize = -1;
     int color = -1, shadeColor = -1, emissionColor = -1, outlineColor = -1, mainTex = -1, shadowMap = -1, texture = -1;
+    int gradientColor = -1, patternColor = -1, patternScale = -1, rimColor = -1, outlineRainbow = -1;
   };
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
@@ -100,11 +102,10 @@ class GlRenderer {
   };
   struct FrameBlock {
     Matrix4 view, proj, viewProj, shadowMatrix[2];
-    Vector4 cameraPos, lightDir, lightColor, ambient, shadowParams, shadowTexel, viewport;
+    Vector4 cameraPos, lightDir, lightColor, ambient, shadowParams, shadowTexel, viewport, time;
   };
 
-  bool BuildProgram(ProgramId id, const char* defines, const char* vertex, const char* fragment, bool frameBlock,
-                    std::string& error);
+  bool BuildProgram(ProgramId id, GlslDialect dialect, std::string& error);
   GpuMesh* Upload(const Mesh& mesh);
   unsigned TextureFor(const std::shared_ptr<Texture2D>& texture, unsigned fallback);
   void EnsureTarget(Target& t, int width, int height, int samples, bool depth);

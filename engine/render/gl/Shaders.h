@@ -1,7 +1,8 @@
 #pragma once
 
-// GLSL 3.30 sources of the renderer's programs. Surface programs are built
-// from one source with UNLIT, LIT or TOON defined.
+// Bodies of the renderer's programs, in the common subset of GLSL 3.30 core
+// and GLSL ES 3.00; AssembleShader puts the dialect's prelude in front.
+// Surface programs are built from one source with UNLIT, LIT or TOON defined.
 
 namespace engine::gl::shaders {
 
@@ -18,6 +19,7 @@ layout(std140) uniform Frame {
   vec4 uShadowParams;  // x: cascades (0 = no shadows), y: far end of cascade 0, z: shadow distance, w: fade length
   vec4 uShadowTexel;   // x, y: normal offset per cascade (world units); z: depth bias; w: one texel in map units
   vec4 uViewport;      // scene target width, height, 1/width, 1/height
+  vec4 uTime;          // x: seconds of scaled time, y: unscaled
 };
 )";
 
@@ -52,6 +54,10 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 _EmissionColor;
 uniform vec4 _ShadeColor;
+uniform vec4 _GradientColor;  // towards the top of the mesh's uv; alpha: how far
+uniform vec4 _PatternColor;   // world-space checks; alpha: how strong
+uniform float _PatternScale;
+uniform vec4 _RimColor;       // light on the silhouette's edge; alpha: how strong
 uniform sampler2DArrayShadow uShadowMap;
 uniform float uReceiveShadows;
 
@@ -62,10 +68,11 @@ float SampleShadow(int cascade, vec3 p) {
   float depth = q.z - uShadowTexel.z;
   float o = uShadowTexel.w;
   float layer = float(cascade);
-  float sum = texture(uShadowMap, vec4(q.xy + vec2(-0.5, -0.5) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.5, -0.5) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(-0.5, 0.5) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.5, 0.5) * o, layer, depth));
+  // Four filtered taps a texel apart: a soft edge at the cost of the old hard one.
+  float sum = texture(uShadowMap, vec4(q.xy + vec2(-1.0, -1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(1.0, -1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(-1.0, 1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(1.0, 1.0) * o, layer, depth));
   return sum * 0.25;
 }
 
@@ -79,12 +86,22 @@ float Shadow(vec3 n) {
   return mix(1.0, s, uLightColor.a * fade);
 }
 
+// Checks on the two axes the surface spreads along, so a floor and a wall both get them.
+float Checks(vec3 p, vec3 n) {
+  vec3 a = abs(n);
+  vec2 plane = a.y >= a.x && a.y >= a.z ? p.xz : (a.z >= a.x ? p.xy : p.zy);
+  vec2 cell = floor(plane / max(_PatternScale, 1e-3));
+  return mod(cell.x + cell.y, 2.0);
+}
+
 void main() {
   vec4 base = _Color * texture(_MainTex, vUv);
+  base.rgb = mix(base.rgb, _GradientColor.rgb, clamp(vUv.y, 0.0, 1.0) * _GradientColor.a);
 #if defined(UNLIT)
   fragColor = base;
 #else
   vec3 n = normalize(vNormal);
+  base.rgb = mix(base.rgb, _PatternColor.rgb, Checks(vWorldPos, n) * _PatternColor.a);
   float ndl = dot(n, -uLightDir.xyz);
   float shadow = ndl > 0.0 ? Shadow(n) : 1.0;
 #if defined(LIT)
@@ -92,14 +109,23 @@ void main() {
   if (uLightDir.w > 0.5) light += uLightColor.rgb * max(ndl, 0.0) * shadow;
   fragColor = vec4(base.rgb * light + _EmissionColor.rgb, base.a);
 #else
-  // Two flat bands: the lit side shows the colour as painted, the rest the shade tint.
+  // Two flat bands: the lit side shows the colour as painted, the turned-away
+  // side the shade tint. A cast shadow is a softer, lighter version of that
+  // tint, so it reads as shade on the surface and not as a hole in it.
   float lit = 1.0;
+  float sunlit = 1.0;
   vec3 light = vec3(1.0);
   if (uLightDir.w > 0.5) {
-    lit = smoothstep(0.0, 0.04, ndl) * smoothstep(0.35, 0.65, shadow);
+    lit = smoothstep(0.0, 0.04, ndl);
+    sunlit = mix(0.35, 1.0, shadow);
     light = uLightColor.rgb;
   }
-  vec3 c = base.rgb * mix(_ShadeColor.rgb, vec3(1.0), lit) * light;
+  vec3 shade = _ShadeColor.rgb;
+  vec3 c = base.rgb * mix(shade, vec3(1.0), lit * sunlit) * light;
+  vec3 toCamera = normalize(uCameraPos.xyz - vWorldPos);
+  float edge = 1.0 - clamp(dot(n, toCamera), 0.0, 1.0);
+  float rim = edge * edge * edge;
+  c += _RimColor.rgb * rim * _RimColor.a;
   fragColor = vec4(c + _EmissionColor.rgb, base.a);
 #endif
 #endif
@@ -125,10 +151,20 @@ void main() {
 }
 )";
 
+// With _OutlineRainbow on, a coloured outline becomes bands of every hue that
+// run up the picture; a black one stays black.
 inline constexpr const char* kOutlineFragment = R"(
 out vec4 fragColor;
 uniform vec4 _OutlineColor;
-void main() { fragColor = _OutlineColor; }
+uniform float _OutlineRainbow;
+vec3 Hue(float h) { return clamp(abs(mod(h * 6.0 + vec3(0.0, 4.0, 2.0), 6.0) - 3.0) - 1.0, 0.0, 1.0); }
+void main() {
+  float strength = max(_OutlineColor.r, max(_OutlineColor.g, _OutlineColor.b));
+  float bands = gl_FragCoord.y * uViewport.w * 3.0 - uTime.y * 1.5;
+  vec3 rainbow = Hue(fract(bands)) * mix(0.6, 1.0, clamp(strength / 0.9, 0.0, 1.0));
+  float amount = _OutlineRainbow * smoothstep(0.02, 0.2, strength);
+  fragColor = vec4(mix(_OutlineColor.rgb, rainbow, amount), _OutlineColor.a);
+}
 )";
 
 inline constexpr const char* kDepthVertex = R"(
@@ -186,5 +222,24 @@ out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
+
+struct ProgramSource {
+  const char* name;
+  const char* defines;
+  const char* vertex;
+  const char* fragment;
+  bool frameBlock;
+};
+
+/// Every program the renderer builds, in the order of its program ids.
+inline constexpr ProgramSource kPrograms[] = {
+    {"unlit", "#define UNLIT\n", kSurfaceVertex, kSurfaceFragment, true},
+    {"lit", "#define LIT\n", kSurfaceVertex, kSurfaceFragment, true},
+    {"toon", "#define TOON\n", kSurfaceVertex, kSurfaceFragment, true},
+    {"outline", "", kOutlineVertex, kOutlineFragment, true},
+    {"depth", "", kDepthVertex, kDepthFragment, false},
+    {"colored", "", kColoredVertex, kColoredFragment, true},
+    {"ui", "", kUiVertex, kUiFragment, false},
+};
 
 }  // namespace engine::gl::shaders

@@ -178,6 +178,31 @@ void PointerInputModule::ProcessDrag(PointerEventData& pointerEvent) {
   }
 }
 
+void PointerInputModule::ProcessMouseButtons(int id, Ref<GameObject>& focused,
+                                             const std::function<void(MouseButtonEventData&)>& processPress) {
+  MouseState& mouse = GetMousePointerEventData(id);
+  auto& left = mouse.GetButtonState(InputButton::Left).eventData;
+  focused = left.buttonData->pointerCurrentRaycast.gameObject;
+
+  processPress(left);
+  ProcessMove(*left.buttonData);
+  ProcessDrag(*left.buttonData);
+
+  auto& right = mouse.GetButtonState(InputButton::Right).eventData;
+  processPress(right);
+  ProcessDrag(*right.buttonData);
+  auto& middle = mouse.GetButtonState(InputButton::Middle).eventData;
+  processPress(middle);
+  ProcessDrag(*middle.buttonData);
+
+  Vector2 scroll = left.buttonData->scrollDelta;
+  if (!Mathf::Approximately(scroll.x * scroll.x + scroll.y * scroll.y, 0.0f)) {
+    GameObject* over = left.buttonData->pointerCurrentRaycast.gameObject.Get();
+    GameObject* scrollHandler = ExecuteEvents::GetEventHandler<IScrollHandler>(over);
+    ExecuteEvents::ExecuteHierarchy(scrollHandler, *left.buttonData, ExecuteEvents::scrollHandler);
+  }
+}
+
 void PointerInputModule::ClearSelection() {
   BaseEventData& base = GetBaseEventData();
   auto records = pointerData_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -76,6 +77,12 @@ class PointerInputModule : public BaseInputModule {
   /// then the dragged object gets drag events, and a pressed object that is
   /// not the dragged one is let go (pointer-up, no click).
   virtual void ProcessDrag(PointerEventData& pointerEvent);
+  /// One frame of the mouse: `focused` takes what the left button's pointer
+  /// is over; each button's press and release go to the module's
+  /// `processPress`, then the left button hovers, every button drags, and the
+  /// wheel scrolls what the left button is over.
+  void ProcessMouseButtons(int id, Ref<GameObject>& focused,
+                           const std::function<void(MouseButtonEventData&)>& processPress);
   /// Releases every pointer's press and hover and clears the selection.
   void ClearSelection();
   /// Deselects the selected object when a press lands on something else.

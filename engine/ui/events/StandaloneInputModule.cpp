@@ -163,27 +163,7 @@ void StandaloneInputModule::ProcessMousePress(MouseButtonEventData& data) {
 }
 
 void StandaloneInputModule::ProcessMouseEvent(int id) {
-  MouseState& mouse = GetMousePointerEventData(id);
-  auto& left = mouse.GetButtonState(PointerEventData::InputButton::Left).eventData;
-  currentFocused_ = left.buttonData->pointerCurrentRaycast.gameObject;
-
-  ProcessMousePress(left);
-  ProcessMove(*left.buttonData);
-  ProcessDrag(*left.buttonData);
-
-  auto& right = mouse.GetButtonState(PointerEventData::InputButton::Right).eventData;
-  ProcessMousePress(right);
-  ProcessDrag(*right.buttonData);
-  auto& middle = mouse.GetButtonState(PointerEventData::InputButton::Middle).eventData;
-  ProcessMousePress(middle);
-  ProcessDrag(*middle.buttonData);
-
-  Vector2 scroll = left.buttonData->scrollDelta;
-  if (!Mathf::Approximately(scroll.x * scroll.x + scroll.y * scroll.y, 0.0f)) {
-    GameObject* over = left.buttonData->pointerCurrentRaycast.gameObject.Get();
-    GameObject* scrollHandler = ExecuteEvents::GetEventHandler<IScrollHandler>(over);
-    ExecuteEvents::ExecuteHierarchy(scrollHandler, *left.buttonData, ExecuteEvents::scrollHandler);
-  }
+  ProcessMouseButtons(id, currentFocused_, [this](MouseButtonEventData& data) { ProcessMousePress(data); });
 }
 
 bool StandaloneInputModule::SendSubmitEventToSelectedObject() {

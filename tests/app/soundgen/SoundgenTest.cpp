@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/HeadlessConfig.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,7 +51,7 @@ double Pitch(const std::vector<float>& x, std::size_t at, int rate, int window =
 }
 
 TEST(Soundgen, CommittedSoundsAreExactlyWhatTheGeneratorWrites) {
-  fs::path out = fs::temp_directory_path() / ("fartgame-soundgen-" + std::to_string(::getpid()));
+  fs::path out = testsupport::ProcessTempDir() / "soundgen";
   fs::remove_all(out);
   std::string command = std::string(FARTGAME_TEST_BINARY_DIR) + "/bin/soundgen --out " + out.string() + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);

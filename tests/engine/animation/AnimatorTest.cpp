@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
+#include "support/HeadlessConfig.h"
 
 namespace {
 
@@ -36,12 +37,8 @@ class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     originalRoot_ = engine::Resources::Root();
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
-    config.usePreferencesFile = false;
-    config.dataDir = std::filesystem::temp_directory_path() / "fartgame-animation-tests";
-    engine_ = std::make_unique<engine::Engine>(config);
+    engine_ =
+        std::make_unique<engine::Engine>(testsupport::HeadlessConfig("animation-tests", engine::LogLevel::Information));
     engine::InstallAnimation(*engine_);
     subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
       if (level >= engine::LogLevel::Warning) logged_.push_back(text);
@@ -120,7 +117,7 @@ class AnimatorTest : public ::testing::Test {
 
   /// A scratch assets folder for files made by a test.
   std::filesystem::path Scratch() {
-    scratch_ = std::filesystem::temp_directory_path() / ("fartgame-animation-assets-" + std::to_string(::getpid()));
+    scratch_ = testsupport::ProcessTempDir() / ("fartgame-animation-assets-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch_ / "Animations");
     engine::Resources::SetRoot(scratch_);
     return scratch_;

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "support/AudioTestSupport.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 using audiotest::AudioEngineTest;
@@ -276,12 +277,7 @@ TEST_F(NullDriver, PlaysOnTheNullBackend) {
 }
 
 TEST(AudioWithoutEngine, SourcesWithoutAnAudioSystemStaySilentAndSafe) {
-  EngineConfig config;
-  config.headless = true;
-  config.writeLogFile = false;
-  config.usePreferencesFile = false;
-  config.dataDir = fs::temp_directory_path() / "fartgame-audio-noengine";
-  Engine e(config);
+  Engine e(testsupport::HeadlessConfig("audio-noengine", LogLevel::Information));
   auto& source = e.scene().CreateGameObject("speaker").AddComponent<AudioSource>();
   source.SetClip(AudioClip::Create("x", 1, 48000, std::vector<std::int16_t>(480, 1)));
   source.Play();

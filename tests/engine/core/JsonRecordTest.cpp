@@ -102,10 +102,52 @@ TEST(JsonRecordTest, MalformedTextIsAnErrorTheCallerCanCatch) {
   }
 }
 
-TEST(JsonRecordTest, NonFiniteFloatsAreStoredAsZeroSoTheRecordStillReads) {
+TEST(JsonRecordTest, NonFiniteFloatsAreStoredAsNumbersSoTheRecordStillReads) {
   Upgrade u;
-  u.price = std::numeric_limits<float>::infinity();
+  u.price = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(FromJson<Upgrade>(ToJson(u)).price, 0.0f);
+  u.price = -std::numeric_limits<float>::infinity();
+  EXPECT_EQ(FromJson<Upgrade>(ToJson(u)).price, -std::numeric_limits<float>::max());
+}
+
+TEST(JsonRecordTest, AFloatBeyondFloatRangeReadsAsTheLargestFloatAndWritesBackTheSame) {
+  for (const char* text : {R"({"price": 1e86})", R"({"price": -1e300})"}) {
+    Upgrade u = FromJson<Upgrade>(text);
+    EXPECT_EQ(std::abs(u.price), std::numeric_limits<float>::max()) << text;
+    EXPECT_EQ(FromJson<Upgrade>(ToJson(u)).price, u.price) << text;
+  }
+}
+
+TEST(JsonRecordTest, IntegersTheFieldCannotHoldAreErrorsNotConversions) {
+  for (const char* text : {R"({"level": 5.3e65})", R"({"level": -5.3e65})", R"({"level": 2147483648})",
+                           R"({"level": 2147483648.0})", R"({"level": -2147483649})", R"({"level": 18446744073709551615})",
+                           R"({"level": 1e400})"}) {
+    EXPECT_THROW(FromJson<Upgrade>(text), JsonFormatError) << text;
+  }
+  EXPECT_EQ(FromJson<Upgrade>(R"({"level": -2147483648.0})").level, std::numeric_limits<int>::min());
+  EXPECT_EQ(FromJson<Upgrade>(R"({"level": 2147483647})").level, std::numeric_limits<int>::max());
+}
+
+TEST(JsonRecordTest, ReadingKeepingValidKeepsEveryMemberThatReadsAndNamesTheOthers) {
+  Progress p;
+  auto problems = FromJsonKeepingValid(
+      R"({"levelIndex": 4, "money": "lots", "name": "kept", "cleared": [1, "two", 3], "spawn": {"x": 9, "y": "up"},
+          "fartforceLevel": {"level": 1e99, "price": 2.5}})",
+      p);
+  EXPECT_EQ(p.levelIndex, 4);
+  EXPECT_EQ(p.money, 100) << "the default stays";
+  EXPECT_EQ(p.name, "kept");
+  EXPECT_TRUE(p.cleared.empty()) << "a list is kept whole or not at all";
+  EXPECT_EQ(p.spawn, Vector3(1, 2, 3));
+  EXPECT_EQ(p.fartforceLevel.level, 1);
+  EXPECT_EQ(p.fartforceLevel.price, 2.5f) << "a nested record keeps its good members";
+  std::string all;
+  for (auto& problem : problems) all += problem + "\n";
+  EXPECT_EQ(problems.size(), 4u) << all;
+  for (const char* name : {"money", "cleared", "spawn", "fartforceLevel.level"}) {
+    EXPECT_NE(all.find(name), std::string::npos) << name << " in " << all;
+  }
+  EXPECT_THROW(FromJsonKeepingValid("[1]", p), JsonFormatError);
 }
 
 namespace {

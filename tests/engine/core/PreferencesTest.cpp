@@ -8,13 +8,14 @@
 
 #include "engine/core/Preferences.h"
 #include "engine/core/Reflection.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 fs::path TempFile(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("fartgame-prefs-" + std::to_string(::getpid()));
+  fs::path dir = testsupport::ProcessTempDir() / ("fartgame-prefs-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   return dir / name;
 }
@@ -88,4 +89,71 @@ TEST(PreferencesTest, AProcessKilledMidFlushLeavesAWholeStore) {
     ASSERT_FALSE(payload.empty());
     ASSERT_EQ(payload.find_first_not_of(expected), std::string::npos) << "torn store in round " << round;
   }
+}
+
+TEST(PreferencesTest, AWrongEntryIsLeftOutAndEveryOtherEntryIsKept) {
+  fs::path file = TempFile("one-wrong.json");
+  fs::path aside = file;
+  aside += ".broken";
+  fs::remove(aside);
+  {
+    std::ofstream out(file);
+    out << R"({"LevelCount": {"t": "i", "v": 3}, "bad type": {"t": 5, "v": 1}, "bad value": {"t": "i", "v": "x"},)"
+        << R"( "not an entry": 7, "progress": {"t": "s", "v": "{\"money\":40}"}, "volume": {"t": "f", "v": 0.5}})";
+  }
+  Preferences::Open(file);
+  EXPECT_EQ(Preferences::GetInt("LevelCount"), 3);
+  EXPECT_EQ(Preferences::GetString("progress"), "{\"money\":40}");
+  EXPECT_DOUBLE_EQ(Preferences::GetFloat("volume"), 0.5);
+  EXPECT_FALSE(Preferences::HasKey("bad type"));
+  EXPECT_FALSE(Preferences::HasKey("bad value"));
+  EXPECT_FALSE(Preferences::HasKey("not an entry"));
+  EXPECT_TRUE(fs::exists(aside)) << "the file as it was is kept for recovery";
+}
+
+TEST(PreferencesTest, AFileThatIsNotAnObjectIsKeptAsideAndTheStoreStartsEmpty) {
+  fs::path file = TempFile("array.json");
+  fs::path aside = file;
+  aside += ".broken";
+  fs::remove(aside);
+  {
+    std::ofstream out(file);
+    out << R"([{"t": "i", "v": 3}])";
+  }
+  Preferences::Open(file);
+  EXPECT_FALSE(Preferences::HasKey("0"));
+  EXPECT_TRUE(fs::exists(aside));
+}
+
+TEST(PreferencesTest, TemporariesOfDeadWritersAreRemovedAtOpenAndALiveOnesAreKept) {
+  fs::path file = TempFile("stale.json");
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  pid_t alive = fork();
+  ASSERT_GE(alive, 0);
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  auto temp = [&](const std::string& suffix) {
+    fs::path t = file;
+    t += ".tmp" + suffix;
+    std::ofstream(t) << "partial";
+    return t;
+  };
+  fs::path ofDead = temp(std::to_string(dead));
+  fs::path ofAlive = temp(std::to_string(alive));
+  fs::path unnamed = temp("junk");
+  fs::path other = TempFile("stale.json.other");
+  std::ofstream(other) << "not ours";
+  Preferences::Open(file);
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
+  EXPECT_FALSE(fs::exists(ofDead));
+  EXPECT_FALSE(fs::exists(unnamed));
+  EXPECT_TRUE(fs::exists(ofAlive)) << "a running writer may still rename its file";
+  EXPECT_TRUE(fs::exists(other));
+  fs::remove(ofAlive);
 }

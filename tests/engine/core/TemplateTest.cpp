@@ -43,7 +43,7 @@ class TemplateTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    root_ = fs::temp_directory_path() / ("fartgame-templates-" + std::to_string(::getpid()));
+    root_ = testsupport::ProcessTempDir() / ("fartgame-templates-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
     previousRoot_ = Resources::Root();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineFixture.h"
+#include "support/HeadlessConfig.h"
 
 using namespace engine;
 
@@ -64,13 +65,9 @@ TEST_F(TimeTest, DeltaTimeIsTheFixedStepInsideAPhysicsStepAndScaledOutside) {
 
 TEST_F(TimeTest, HeadlessRunUsesTheConfiguredFrameTimeAndStopsAfterNFrames) {
   TearDown();
-  EngineConfig config;
-  config.headless = true;
-  config.writeLogFile = false;
-  config.usePreferencesFile = false;
+  EngineConfig config = testsupport::HeadlessConfig("time-test", LogLevel::Information);
   config.frames = 90;
   config.frameTime = 1.0 / 30.0;
-  config.dataDir = std::filesystem::temp_directory_path() / "fartgame-time-test";
   {
     Engine engine(config);
     EXPECT_EQ(engine.Run(), 0);

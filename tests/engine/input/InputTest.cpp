@@ -39,7 +39,7 @@ class PointerRecorder : public Behaviour {
 class InputTest : public testsupport::EngineTest {
  protected:
   std::filesystem::path WriteScript(const std::string& text) {
-    auto path = std::filesystem::temp_directory_path() / ("input-script-" + std::to_string(::getpid()) + ".json");
+    auto path = testsupport::ProcessTempDir() / ("input-script-" + std::to_string(::getpid()) + ".json");
     std::ofstream(path) << text;
     return path;
   }
@@ -270,7 +270,7 @@ TEST_F(InputTest, WindowEventsBecomeScreenPixelsWithYUp) {
 }
 
 TEST_F(InputTest, RecordedSessionReplaysAsAScript) {
-  auto path = std::filesystem::temp_directory_path() / ("input-record-" + std::to_string(::getpid()) + ".json");
+  auto path = testsupport::ProcessTempDir() / ("input-record-" + std::to_string(::getpid()) + ".json");
   InputConfig config;
   config.recordPath = path;
   InstallInput(engine(), config);
@@ -311,4 +311,117 @@ TEST_F(InputTest, RecordedSessionReplaysAsAScript) {
   EXPECT_TRUE(recorder.at(7).up);
   EXPECT_EQ(recorder.at(4).position, Vector3(1, 2, 0)) << "the mouse press came after the finger moved";
   std::filesystem::remove(path);
+}
+
+TEST(InputScriptTest, AWrongTypedMemberNamesTheEventAndTheMemberAndCostsOnlyThatEvent) {
+  struct Case {
+    const char* event;
+    const char* member;
+  } cases[] = {
+      {R"({"frame": 4, "type": "focus", "down": "yes"})", "\"down\" must be true or false"},
+      {R"({"frame": 4, "type": "key", "key": "space", "down": 1})", "\"down\" must be true or false"},
+      {R"({"frame": 4, "type": "press", "x": 1, "y": 2, "source": 7})", "\"source\" must be a text"},
+      {R"({"frame": 4, "type": "press", "x": "1", "y": 2})", "\"x\" must be a number"},
+      {R"({"frame": 4, "type": "press", "x": 1, "y": 2, "id": 1.5})", "\"id\" must be a whole number"},
+      {R"({"frame": 4, "type": "press", "x": 1, "y": 2, "button": true})", "\"button\" must be a whole number"},
+      {R"({"frame": 4, "type": "key", "key": ["a"], "down": true})", "\"key\" must be a text"},
+      {R"({"frame": 4, "type": "scroll", "dx": null, "dy": 1})", "\"dx\" must be a number"},
+      {R"({"frame": 4, "type": 3})", "\"type\" must be a text"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> errors;
+    auto script = InputScript::Parse(std::string(R"([{"frame": 1, "type": "press", "x": 1, "y": 2}, )") + c.event +
+                                         R"(, {"frame": 9, "type": "release"}])",
+                                     errors);
+    ASSERT_EQ(errors.size(), 1u) << c.event;
+    EXPECT_NE(errors[0].find("event 1 (frame 4)"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.member), std::string::npos) << errors[0];
+    ASSERT_EQ(script.entries().size(), 2u) << c.event;
+    EXPECT_EQ(script.entries()[1].frame, 9);
+  }
+}
+
+TEST_F(InputTest, AScriptWithWrongTypedMembersIsReportedAndTheRestIsPlayed) {
+  auto frames = RunScript(R"([{"frame": 2, "type": "focus", "down": "no"},
+                              {"frame": 3, "type": "press", "x": 10, "y": 20, "source": false},
+                              {"frame": 4, "type": "press", "x": 30, "y": 40},
+                              {"frame": 6, "type": "release"}])",
+                          7);
+  EXPECT_TRUE(Logged("event 0 (frame 2): \"down\" must be true or false"));
+  EXPECT_TRUE(Logged("event 1 (frame 3): \"source\" must be a text"));
+  ASSERT_EQ(frames.size(), 7u);
+  EXPECT_FALSE(frames[2].held) << "the faulty press is skipped";
+  EXPECT_TRUE(frames[3].down);
+  EXPECT_EQ(frames[3].position, Vector3(30, 40, 0));
+  EXPECT_TRUE(frames[5].up);
+}
+
+struct SpaceCase {
+  const char* head;
+  Vector2 written;
+  Vector2 applied;  // on a 1080 x 1920 screen rendering at 540 x 960
+};
+class ScriptPositions : public testsupport::EngineTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(ScriptPositions, ArePlacedInTheRenderResolutionInForceWhenTheyApply) {
+  const SpaceCase& c = GetParam();
+  Screen::State saved = Screen::Mutable();
+  Screen::Configure({});
+  Screen::SetResolution(540, 960, true);
+  std::vector<std::string> errors;
+  std::string text = std::string(c.head) + R"({"frame": 1, "type": "press", "x": )" + std::to_string(c.written.x) +
+                     R"(, "y": )" + std::to_string(c.written.y) + "}]" + (c.head[0] == '{' ? "}" : "");
+  auto script = InputScript::Parse(text, errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  InstallInput(engine(), {}).SetScript(script);
+  Frames(1);
+  Screen::Configure(saved);
+  EXPECT_NEAR(Input::mousePosition().x, c.applied.x, 1e-3) << text;
+  EXPECT_NEAR(Input::mousePosition().y, c.applied.y, 1e-3) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spaces, ScriptPositions,
+    ::testing::Values(SpaceCase{"[", {100, 200}, {100, 200}},  // the older list: render pixels as they are
+                      SpaceCase{R"({"positions": "render", "events": [)", {100, 200}, {100, 200}},
+                      SpaceCase{R"({"positions": "screen", "events": [)", {1080, 480}, {540, 240}},
+                      SpaceCase{R"({"positions": "screen", "screen": {"width": 720, "height": 1280}, "events": [)",
+                                {360, 320},
+                                {270, 240}},
+                      SpaceCase{R"({"positions": "normalized", "events": [)", {0.25f, 0.5f}, {135, 480}}));
+
+TEST(InputScriptTest, AScriptHeadThatNamesNoKnownSpaceReadsNoEvents) {
+  for (const char* text : {R"({"events": [{"frame": 1, "type": "release"}]})",
+                           R"({"positions": "inches", "events": [{"frame": 1, "type": "release"}]})",
+                           R"({"positions": "screen", "screen": {"width": 0, "height": 10}, "events": []})",
+                           R"({"positions": "screen", "events": {"frame": 1}})"}) {
+    std::vector<std::string> errors;
+    EXPECT_TRUE(InputScript::Parse(text, errors).empty()) << text;
+    EXPECT_EQ(errors.size(), 1u) << text;
+  }
+}
+
+TEST_F(InputTest, ARecordingKeepsPhysicalScreenPixelsWhateverTheRenderResolution) {
+  Screen::State saved = Screen::Mutable();
+  Screen::Configure({});
+  Screen::SetResolution(540, 960, true);
+  auto path = testsupport::ProcessTempDir() / ("input-record-space-" + std::to_string(::getpid()) + ".json");
+  InputConfig config;
+  config.recordPath = path;
+  InstallInput(engine(), config);
+  Input::Queue(InputEvent::Press({100, 200}, 0));
+  Frames(1);
+  TearDown();
+  Screen::Configure(saved);
+
+  std::vector<std::string> errors;
+  auto script = InputScript::Load(path, errors);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(script.positions().space, InputScript::Positions::Space::Screen);
+  EXPECT_EQ(script.positions().width, 1080);
+  EXPECT_EQ(script.positions().height, 1920);
+  ASSERT_EQ(script.entries().size(), 1u);
+  EXPECT_EQ(script.entries()[0].event.position, Vector2(200, 400));
+  SetUp();
 }

@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/HeadlessConfig.h"
 
 namespace physics_test {
 
@@ -22,12 +23,7 @@ constexpr float kStep = 1.0f / 120.0f;
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::EngineConfig c;
-    c.headless = true;
-    c.writeLogFile = false;
-    c.usePreferencesFile = false;
-    c.dataDir = std::filesystem::temp_directory_path() / "fartgame-physics-test";
-    engine_ = std::make_unique<engine::Engine>(c);
+    engine_ = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("physics-test", engine::LogLevel::Information));
     engine::Time::SetFixedDeltaTime(kStep);
     physics_ = &engine_->AddSystem<engine::PhysicsSystem>();
   }

@@ -242,3 +242,54 @@ TEST_F(ActiveRagdollTest, TwoHumanoidsStandSideBySide) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Drags one body down every physics step, as a floor it sank into or a fall
+/// out of the field would; runs after the ragdoll's own step.
+class Dragger : public Behaviour {
+ public:
+  Ref<Rigidbody> body;
+  void FixedUpdate() override {
+    if (body) body->SetVelocity({0, -60, 0});
+  }
+};
+
+struct StretchCase {
+  const char* name;
+  float maxJointStretch;
+  bool holds;
+};
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
+
+class HoldTogetherTest : public testsupport::HumanoidTest, public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(HoldTogetherTest, ALimbDraggedAwayStaysOnTheBodyWithinTheStretch) {
+  const StretchCase& c = GetParam();
+  ActiveRagdoll& ragdoll = SpawnHumanoid({0, 20, 0});
+  ragdoll.maxJointStretch = c.maxJointStretch;
+  ragdoll.pinWeight = 0;
+  ragdoll.muscleWeight = 0.1f;
+  Frames(2);
+  Rigidbody& foot = Body(ragdoll, "LeftFoot");
+  Rigidbody& shin = Body(ragdoll, "LeftLowerLeg");
+  float rest = glm::distance(foot.position(), shin.position());
+  scene().CreateGameObject("Dragger").AddComponent<Dragger>().body = foot;
+  float worst = 0;
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    worst = std::max(worst, glm::distance(foot.position(), shin.position()) - rest);
+  }
+  if (c.holds) {
+    // The stretch, plus at most one step of the drag before the next step closes it.
+    EXPECT_LT(worst, c.maxJointStretch + 60 * kStep + 0.05f);
+  } else {
+    EXPECT_GT(worst, 1.0f) << "without the hold the drag tears the foot off";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretch, HoldTogetherTest,
+                         ::testing::Values(StretchCase{"Held", 0.3f, true}, StretchCase{"Unheld", 0.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

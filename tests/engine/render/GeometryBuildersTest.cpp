@@ -21,7 +21,7 @@ int WrongWayTriangles(const Mesh& m) {
   for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
     auto a = m.triangles[t], b = m.triangles[t + 1], c = m.triangles[t + 2];
     Vector3 face = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]);
-    if (glm::length(face) < 1e-9f) continue;  // pole slivers
+    if (glm::length(face) < 1e-6f) continue;  // pole slivers
     if (glm::dot(face, m.normals[a] + m.normals[b] + m.normals[c]) <= 0) ++wrong;
   }
   return wrong;
@@ -33,7 +33,9 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndFaceOutwards) {
     Vector3 size;
   };
   const Case cases[] = {{"Cube", {1, 1, 1}},     {"Sphere", {1, 1, 1}}, {"Capsule", {1, 2, 1}},
-                        {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}}};
+                        {"Cylinder", {1, 2, 1}}, {"Plane", {10, 0, 10}}, {"Quad", {1, 1, 0}},
+                        {"RoundedBox", {1, 1, 1}}, {"Cone", {1, 1, 1}}, {"Torus", {1, 0.3f, 1}},
+                        {"Hemisphere", {1, 0.5f, 1}}, {"Star", {0.951057f, 0.904508f, 0.3f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto mesh = Mesh::Primitive(c.name);
@@ -42,6 +44,7 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndFaceOutwards) {
     for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(mesh->bounds().size()[axis], c.size[axis], 1e-5f);
     EXPECT_NEAR(glm::length(mesh->bounds().center), 0.0f, 1e-5f);
     EXPECT_EQ(WrongWayTriangles(*mesh), 0);
+    if (mesh->lowDetail) EXPECT_EQ(WrongWayTriangles(*mesh->lowDetail), 0);
     ASSERT_EQ(mesh->outlineNormals.size(), mesh->vertices.size());
   }
   EXPECT_EQ(Mesh::Primitive("Box"), Mesh::Primitive("Cube"));

@@ -11,15 +11,16 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
+#include "support/HeadlessConfig.h"
 
 namespace engine::testing {
 
-/// A fresh folder under the system's temp folder, removed with the object.
+/// A fresh folder under the process's temporary folder, removed with the object.
 class TempDir {
  public:
   TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("render-test-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ = testsupport::ProcessTempDir() / ("render-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
@@ -33,12 +34,7 @@ class TempDir {
 };
 
 inline EngineConfig HeadlessConfig(const std::filesystem::path& dataDir) {
-  EngineConfig c;
-  c.headless = true;
-  c.writeLogFile = false;
-  c.usePreferencesFile = false;
-  c.dataDir = dataDir;
-  return c;
+  return testsupport::HeadlessConfigIn(dataDir, LogLevel::Information);
 }
 
 struct Rgba {

@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenSystem.h"
+#include "support/HeadlessConfig.h"
 
 namespace tween_test {
 
@@ -20,12 +21,7 @@ namespace tween_test {
 class TweenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
-    config.usePreferencesFile = false;
-    config.dataDir = std::filesystem::temp_directory_path() / "fartgame-tween-tests";
-    engine_ = std::make_unique<engine::Engine>(config);
+    engine_ = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("tween-tests", engine::LogLevel::Information));
     engine::InstallTweens(*engine_);
     subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
       if (level >= engine::LogLevel::Warning) logged_.push_back({text, level});

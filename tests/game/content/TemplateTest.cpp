@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "game/content/LevelObjectFixture.h"
@@ -6,7 +9,7 @@ using contenttest::LevelObjectTest;
 
 namespace {
 
-class LevelObjectTemplateTest : public LevelObjectTest, public ::testing::WithParamInterface<const char*> {};
+class LevelObjectTemplateTest : public LevelObjectTest, public ::testing::WithParamInterface<std::string> {};
 
 // Every template a designer places builds without a fault, and its references
 // land (a wrong path would leave a reference empty and log the path).
@@ -17,16 +20,18 @@ TEST_P(LevelObjectTemplateTest, BuildsCleanly) {
   Frames(2);
 }
 
+/// Every template in the folders designers place from, as it ships; a new
+/// one is under test as soon as it is added.
+std::vector<std::string> PlacedTemplates() {
+  std::vector<std::string> all;
+  for (const char* folder : {"LevelObjects", "Effects", "PlayerComponents/Farts"}) {
+    for (auto& path : engine::Resources::ListAll(folder)) all.push_back(path);
+  }
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Templates, LevelObjectTemplateTest,
-    ::testing::Values("LevelObjects/Rival", "LevelObjects/Bystander", "LevelObjects/Boxer", "LevelObjects/Kisser",
-                      "LevelObjects/Runner", "LevelObjects/PullZone", "LevelObjects/Shark", "LevelObjects/ToiletGoal",
-                      "LevelObjects/Toilet", "LevelObjects/BlowAwayProp", "LevelObjects/Torch", "LevelObjects/Hazard",
-                      "LevelObjects/HazardEmitter", "LevelObjects/Reflector", "LevelObjects/FeverHamburger",
-                      "LevelObjects/GloveBox", "LevelObjects/IntervalNozzle", "LevelObjects/Cannon",
-                      "LevelObjects/RubberCup", "LevelObjects/Chain", "Effects/Sick", "Effects/Light", "Effects/Bite",
-                      "Effects/Hit", "Effects/Sparkle", "Effects/RivalFart", "Effects/Spray",
-                      "PlayerComponents/Farts/15"),
+    Templates, LevelObjectTemplateTest, ::testing::ValuesIn(PlacedTemplates()),
     [](const auto& info) {
       std::string name = info.param;
       for (char& c : name) {

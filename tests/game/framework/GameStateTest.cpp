@@ -141,14 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Results, ResultTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameStateTest, RestartButtonReloadsAtOnceWithoutAFailureAndIsIgnoredWhileATransitionIsPending) {
-  // The game scene has no restart button of its own; give the level manager one.
-  engine::Button* button = nullptr;
-  Run run;
-  run.beforeFirstFrame = [&] {
-    button = &scene().CreateGameObject("Restart").AddComponent<engine::Button>();
-    scene().FindObjectOfType<LevelManager>()->resetButton = engine::Ref<engine::Button>(button);
-  };
-  StartPlaying(run);
+  StartPlaying();
+  engine::Button* button = levels().resetButton.Get();
+  ASSERT_NE(button, nullptr);
   button->Press();
   ASSERT_TRUE(levels().levelMoveRequest().has_value());
   ASSERT_TRUE(UntilAnotherLevelPlays(30));

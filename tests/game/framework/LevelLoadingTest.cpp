@@ -140,13 +140,22 @@ TEST_F(LevelLoadingTest, AStoredRecordThatCannotBeReadStartsFreshWithoutStopping
   EXPECT_EQ(StoredProgress()["levelIndex"], 0) << "the game stores a sound record again";
 }
 
+/// The entries of the shipped fallback table, as its file lists them.
+std::vector<std::string> FallbackEntries() {
+  auto table = engine::Resources::LoadJson("LevelTables/25");
+  return table ? (*table)["levelsName"].get<std::vector<std::string>>() : std::vector<std::string>{};
+}
+/// A level's root is named after the last part of its entry.
+std::string LevelName(const std::string& entry) { return entry.substr(entry.find_last_of('/') + 1); }
+
 TEST_F(LevelLoadingTest, AMissingLevelTableFallsBackToTable25) {
   Run run;
   run.levelTable = "NoSuchTable";
   StartPlaying(run);
   EXPECT_TRUE(Logged("Failed to load level table : LevelTables/NoSuchTable , so load LevelTables/25 instead."));
-  EXPECT_EQ(levels().levelsName().size(), 6u);
-  EXPECT_EQ(CurrentLevelName(), "Level1");
+  auto fallback = FallbackEntries();
+  EXPECT_EQ(levels().levelsName(), fallback);
+  EXPECT_EQ(CurrentLevelName(), LevelName(fallback.at(0)));
 }
 
 TEST_F(LevelLoadingTest, AMissingLevelTemplatePlaysTheFallbackTablesEntry) {
@@ -157,8 +166,44 @@ TEST_F(LevelLoadingTest, AMissingLevelTemplatePlaysTheFallbackTablesEntry) {
   Clear();
   UntilPlaying(1);
   EXPECT_TRUE(Logged("Failed to load level table : Nowhere/Level , so load LevelTables/25 instead."));
-  EXPECT_EQ(CurrentLevelName(), "Level2") << "entry 1 of the fallback list";
-  EXPECT_EQ(levels().levelsName().size(), 6u);
+  auto fallback = FallbackEntries();
+  EXPECT_EQ(CurrentLevelName(), LevelName(fallback.at(1))) << "entry 1 of the fallback list";
+  EXPECT_EQ(levels().levelsName(), fallback);
+}
+
+// The name of the level that failed to load is logged after the fallback
+// table has replaced the list it came from.
+TEST_F(LevelLoadingTest, AFailedLevelIsNamedInTheLogAndTheFallbackTablePlays) {
+  for (auto [list, failed] : {std::pair{"[]", "Level0"},
+                              std::pair{R"(["Tutorial/NoSuchLevelWithANameLongerThanAnyInlineBuffer"])",
+                                        "Tutorial/NoSuchLevelWithANameLongerThanAnyInlineBuffer"}}) {
+    SCOPED_TRACE(list);
+    AddAsset("LevelTables/Broken.json", std::string(R"({"levelsName": )") + list + "}");
+    Run run;
+    run.levelTable = "Broken";
+    StartPlaying(run);
+    EXPECT_TRUE(Logged(std::string("Failed to load level table : ") + failed + " , so load LevelTables/25 instead."));
+    EXPECT_EQ(CurrentLevelName(), LevelName(FallbackEntries().at(0)));
+    Stop();
+    lines.clear();
+  }
+}
+
+TEST_F(LevelLoadingTest, APhysicsRateNoPhoneCanRunIsBoundedWithAWarning) {
+  for (auto [divisor, expected] : {std::pair{"1e30", 600}, std::pair{"100000", 600}, std::pair{"2", 30},
+                                   std::pair{"50", 50}}) {
+    SCOPED_TRACE(divisor);
+    AddAsset("LevelTables/Fast.json",
+             std::string(R"({"levelsName": ["Tutorial/Level1"], "fixedTimeStepDivisor": )") + divisor + "}");
+    Run run;
+    run.levelTable = "Fast";
+    StartPlaying(run);
+    EXPECT_EQ(levels().fixedTimeStepDivisor(), expected);
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / static_cast<float>(expected));
+    EXPECT_EQ(Logged("fixedTimeStepDivisor"), expected != 50);
+    Stop();
+    lines.clear();
+  }
 }
 
 // Seamless tables stack the levels: each next level waits below the played one,
@@ -168,8 +213,12 @@ class SeamlessTest : public LevelLoadingTest {
  protected:
   void SetUp() override {
     LevelLoadingTest::SetUp();
+    // The tutorial levels stacked: their stage sizes are the figures below.
+    AddAsset("LevelTables/SeamlessTutorial.json", R"({"levelsName": ["Tutorial/Level1", "Tutorial/Level2", "Tutorial/Level3",
+      "Tutorial/Level4", "Tutorial/Level5", "Tutorial/Level6"], "playerParameterScriptable": "PlayerParameters/22",
+      "_playerControl": "PlayerControls/PlayerControl19a", "isSeamless": true, "controlType": 1})");
     Run run;
-    run.levelTable = "Seamless";
+    run.levelTable = "SeamlessTutorial";
     StartPlaying(run);
   }
   static void ExpectPlacedBelow(LevelPrefab& upper, LevelPrefab& lower) {

@@ -1,6 +1,7 @@
 #include "engine/core/Resources.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/Screen.h"
 #include "support/GameFixture.h"
 
 namespace gametest {
@@ -26,7 +27,13 @@ class ScriptRunTest : public GameTest {
 };
 
 TEST_F(ScriptRunTest, AHoldTowardTheGoalClearsTheFirstLevel) {
-  StartWithScript("HoldAndDrag", kJumpRight);
+  // The first tutorial level seen through the base's camera, for which the script's press point was chosen.
+  auto level = engine::Resources::LoadJson("Levels/Tutorial/Level1");
+  ASSERT_TRUE(level);
+  (*level)["set"].erase("Camera");
+  AddAsset("Levels/Test/Level1.json", level->dump());
+  AddAsset("LevelTables/Scripted.json", R"({"levelsName": ["Test/Level1", "Tutorial/Level2"], "controlType": 1})");
+  StartWithScript("Scripted", kJumpRight);
   Frames(600);
 
   // Load, play, clear, three seconds of result, the next level.
@@ -48,7 +55,7 @@ TEST_F(ScriptRunTest, AHoldTowardTheGoalClearsTheFirstLevel) {
   ASSERT_TRUE(report.contains("levels"));
   ASSERT_EQ(report["levels"].size(), 1u);
   EXPECT_EQ(report["levels"][0]["result"], "clear");
-  EXPECT_EQ(report["levels"][0]["name"], "Tutorial/Level1");
+  EXPECT_EQ(report["levels"][0]["name"], "Test/Level1");
   EXPECT_EQ(report["levels"][0]["clearFrame"], complete);
   EXPECT_EQ(report["levels"][0]["startFrame"], playing);
   EXPECT_EQ(report["cleared"], 1);
@@ -58,17 +65,9 @@ TEST_F(ScriptRunTest, LeavingThePlayFieldFailsAndReplaysTheLevel) {
   // The first tutorial level with a play field that ends at x = 0, short of its goal.
   auto level = engine::Resources::LoadJson("Levels/Tutorial/Level1");
   ASSERT_TRUE(level);
-  bool found = false;
-  for (auto& child : (*level)["children"]) {
-    if (child.value("name", "") != "GameOver") continue;
-    for (auto& failure : child["children"]) {
-      if (failure.value("name", "") != "OutOfField") continue;
-      failure["position"] = {{"x", -6}, {"y", 7}, {"z", 0}};
-      failure["scale"] = {{"x", 12}, {"y", 18}, {"z", 10}};
-      found = true;
-    }
-  }
-  ASSERT_TRUE(found);
+  ASSERT_EQ((*level)["template"], "Levels/LevelBase");
+  (*level)["set"]["GameOver/OutOfField"] = {{"position", {{"x", -6}, {"y", 7}, {"z", 0}}},
+                                            {"scale", {{"x", 12}, {"y", 18}, {"z", 10}}}};
   (*level)["name"] = "ShortField";
   AddAsset("Levels/Test/ShortField.json", level->dump());
   AddAsset("LevelTables/ShortField.json", R"({"levelsName": ["Test/ShortField", "Tutorial/Level2"]})");
@@ -96,6 +95,40 @@ TEST_F(ScriptRunTest, LeavingThePlayFieldFailsAndReplaysTheLevel) {
   EXPECT_EQ(report["levels"][0]["result"], "fail");
   EXPECT_EQ(report["levels"][0]["failFrame"], failed);
   EXPECT_EQ(report["failed"], 1);
+}
+
+TEST_F(ScriptRunTest, ARecordingReplayedAtAnotherRenderResolutionPressesTheSameButton) {
+  // At 400 dpi resolution control renders at 676 x 1200; at 250 dpi at the full 1080 x 1920.
+  const std::filesystem::path recording = dataDir().parent_path() / "recording.json";
+  Run first;
+  first.levelTable = "32c";
+  first.dpi = 400;
+  first.input.recordPath = recording;
+  Start(first);
+  ASSERT_GT(RunUntil([] { return LevelStarted() && gm().gameState() == State::Pause; }), 0);
+  Frames(2);
+  ASSERT_EQ(engine::Screen::width(), 676);
+  // The right-hand button: in the other resolution's pixels its centre lies on the middle one.
+  Press(ScreenCentre(*ui().fartRangeButton));
+  Frames(1);
+  Release();
+  Frames(2);
+  ASSERT_EQ(gm().SaveData().fartRangeLevel, 1) << "the recorded tap must buy the upgrade";
+  const long long frames = FrameCount();
+  Stop();
+
+  // A new install on a screen that renders at another resolution.
+  std::filesystem::remove_all(dataDir());
+  std::filesystem::create_directories(dataDir());
+  Run replay;
+  replay.levelTable = "32c";
+  replay.input.scriptPath = recording;
+  Start(replay);
+  Frames(static_cast<int>(frames));
+  ASSERT_EQ(engine::Screen::width(), 1080);
+  EXPECT_EQ(gm().SaveData().fartRangeLevel, 1);
+  EXPECT_EQ(gm().SaveData().fartIntervalLevel, 0);
+  EXPECT_EQ(gm().gameState(), State::Pause) << "the tap landed on the button, not on the play field";
 }
 
 }  // namespace

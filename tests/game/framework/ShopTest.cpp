@@ -15,9 +15,17 @@ class ShopTest : public GameTest {
     ASSERT_GT(RunUntil([] { return LevelStarted() && gm().gameState() == State::Pause; }), 0);
     Frames(2);
   }
-  void StartInPause(const std::string& table = "32c") {
+  /// On a table of its own, so the prices and money the tests expect are
+  /// the default asset's, whatever the shipped tables' economy is.
+  void StartInPause(const std::string& table = "") {
     Run run;
     run.levelTable = table;
+    if (table.empty()) {
+      AddAsset("LevelTables/DefaultShop.json", R"({"levelsName": ["Tutorial/Level1", "Tutorial/Level2"],
+        "playerParameterScriptable": "PlayerParameters/22", "_playerControl": "PlayerControls/PlayerControl19a",
+        "isStrengthenFart": true, "controlType": 1, "outGameStates": "OutGameStates/Default"})");
+      run.levelTable = "DefaultShop";
+    }
     StartInPause(run);
   }
   /// A press and release on the element, as a finger does it.

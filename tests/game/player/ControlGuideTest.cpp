@@ -1,3 +1,4 @@
+#include "engine/ui/Text.h"
 #include "game/player/PlayerControlUI.h"
 #include "game/player/PointerTrail.h"
 #include "support/GameFixture.h"
@@ -27,6 +28,38 @@ TEST_F(ControlGuideTest, AHoldHidesTheGuideUntilThreeSecondsWithoutATouch) {
   EXPECT_LE(frames, 183);
 }
 
+struct GuideCase {
+  const char* table;
+  const char* scheme;
+  int controlType;
+  const char* caption;
+};
+void PrintTo(const GuideCase& c, std::ostream* os) { *os << c.table; }
+
+class GuideTextTest : public ControlGuideTest, public ::testing::WithParamInterface<GuideCase> {};
+
+TEST_P(GuideTextTest, EachSchemeTeachesItsOwnGesture) {
+  const GuideCase& c = GetParam();
+  AddAsset(std::string("LevelTables/") + c.table + ".json",
+           std::string(R"({"levelsName": ["Tutorial/Level1"], "playerParameterScriptable": "PlayerParameters/22",
+             "_playerControl": ")") + c.scheme + R"(", "controlType": )" + std::to_string(c.controlType) + "}");
+  Run run;
+  run.levelTable = c.table;
+  StartPlaying(run);
+  ASSERT_GT(RunUntil(FingersShown, 400), 0);
+  EXPECT_EQ(ui().playerControlUI->tutorialText->text, c.caption);
+}
+
+// Aiming and rolling share the tap-and-hold guide; a scheme the scene has no
+// caption of its own for falls back to the guide type's.
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, GuideTextTest,
+    ::testing::Values(GuideCase{"Aim", "PlayerControls/PlayerControl_GunSprint033", 2, "HOLD TO AIM,\nLET GO TO FIRE!"},
+                      GuideCase{"Roll", "PlayerControls/PlayerControl_Korogarimasu", 2, "HOLD TO ROLL!"},
+                      GuideCase{"OtherHold", "PlayerControls/PlayerControl19a", 2, "TAP & HOLD!"},
+                      GuideCase{"Drag", "PlayerControls/PlayerControl19a", 1, "HOLD & DRAG TO FART!"}),
+    [](const auto& info) { return std::string(info.param.table); });
+
 TEST_F(ControlGuideTest, WithoutAGuideNothingShows) {
   AddAsset("LevelTables/NoGuide.json", R"({"levelsName": ["Tutorial/Level1"], "controlType": 0})");
   Run run;
@@ -39,6 +72,7 @@ TEST_F(ControlGuideTest, TheTrailFollowsAHeldPointerOnlyForSchemesThatAskForIt) 
   Run run;
   run.levelTable = "LazyJump";
   StartPlaying(run);
+  Frames(60);  // the camera has fitted its view to the screen and come to rest on the stage
   auto near = [](engine::Vector3 a, engine::Vector3 b) { return glm::distance(a, b) < 0.05f; };
   // The HUD reads the pointer phase a frame after the input provider wrote it.
   Press({400, 700});

@@ -4,6 +4,9 @@
 #include <set>
 
 #include "engine/core/Template.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundPlayer.h"
 #include "game/sound/SoundServices.h"
@@ -245,6 +248,51 @@ TEST_F(SoundPlayerTest, ReadsItsEntriesFromATemplate) {
   EXPECT_TRUE(PlayingClips().empty());
   EXPECT_EQ(player->Play().size(), 1u);
 }
+
+struct SceneContactCase {
+  const char* name;
+  bool trigger;        // the sound player's volume is a trigger, and it plays on trigger
+  const char* ballTag;
+  bool plays;
+};
+/// Physics running: a ball dropped onto (or through) a prop made from a
+/// template, whose sound player listens for the engine's contact messages.
+class ContactInARunningScene : public SoundPlayerTest, public ::testing::WithParamInterface<SceneContactCase> {};
+
+TEST_P(ContactInARunningScene, PlaysWhenTheEngineReportsTheContact) {
+  const SceneContactCase& c = GetParam();
+  engine().AddSystem<engine::PhysicsSystem>();
+  const std::string flag = c.trigger ? R"("isPlayOnTrigger": true)" : R"("isPlayOnCollision": true)";
+  auto prop = engine::InstantiateJson(scene(), engine::Json::parse(R"({"name": "Bucket", "components": [
+      {"type": "BoxCollider", "size": {"x": 4, "y": 1, "z": 4}, "isTrigger": )" + std::string(c.trigger ? "true" : "false") + R"(},
+      {"type": "SoundPlayer", "manual": true, )" + flag + R"(, "notCollisionTag": ["", "Player"],
+       "entries": [{"clipNames": ["coin"]}]}]})"),
+                                      "test");
+  ASSERT_TRUE(prop.errors.empty()) << prop.errors.front();
+  auto& ball = scene().CreateGameObject("Ball");
+  ball.SetTag(c.ballTag);
+  ball.transform().SetPosition({0, 2, 0});
+  ball.AddComponent<engine::SphereCollider>().radius = 0.25f;
+  ball.AddComponent<engine::Rigidbody>();
+
+  bool played = false;
+  for (int frame = 0; frame < 90 && !played; ++frame) {
+    Frames(1);
+    played = !PlayingClips().empty();
+  }
+  EXPECT_EQ(played, c.plays);
+  if (c.plays) {
+    auto* player = prop.root->GetComponent<SoundPlayer>();
+    EXPECT_FALSE(player->canPlay);
+    EXPECT_EQ(player->beforeCollisionTransform.Get(), &ball.transform());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContactInARunningScene,
+                         ::testing::Values(SceneContactCase{"Collision", false, "Untagged", true},
+                                           SceneContactCase{"Trigger", true, "Untagged", true},
+                                           SceneContactCase{"RefusedTag", false, "Player", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class SEManagerTest : public audiotest::AudioEngineTest {
  protected:

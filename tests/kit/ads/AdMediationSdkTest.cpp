@@ -252,7 +252,7 @@ TEST_F(AdMediationSdkTest, UnsubscribedHandlersAreNotCalled) {
 class AdOptionsTest : public testsupport::EngineTest {
  protected:
   std::string WriteFile(const std::string& text) {
-    auto path = (std::filesystem::temp_directory_path() / ("ad-settings-" + std::to_string(::getpid()) + ".json")).string();
+    auto path = (testsupport::ProcessTempDir() / ("ad-settings-" + std::to_string(::getpid()) + ".json")).string();
     std::ofstream(path) << text;
     return path;
   }

@@ -15,6 +15,7 @@
 #include "kit/cpi/sample/Main.h"
 #include "kit/data/KitTestSupport.h"
 #include "kit/sdk/AttributionSdk.h"
+#include "support/HeadlessConfig.h"
 
 namespace {
 using namespace Vexlo::HyperCasual;
@@ -53,11 +54,7 @@ class SampleApp : public ::testing::Test {
       std::ofstream(assets.path() / "Levels" / (std::string(name) + ".json"))
           << R"({"name": ")" << name << R"(", "components": [{"type": "CpiSampleTest.TestLevel"}]})";
     }
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
-    config.usePreferencesFile = false;
-    config.dataDir = data.path();
+    engine::EngineConfig config = testsupport::HeadlessConfigIn(data.path(), engine::LogLevel::Information);
     config.assetsDir = assets.path();
     engine = std::make_unique<engine::Engine>(config);
 

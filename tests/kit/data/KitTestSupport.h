@@ -15,6 +15,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "support/HeadlessConfig.h"
 
 namespace kittest {
 
@@ -22,7 +23,7 @@ namespace kittest {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kittest-XXXXXX").string();
+    std::string pattern = (testsupport::ProcessTempDir() / "kittest-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
@@ -82,11 +83,8 @@ class LogCapture {
 class KitEngine {
  public:
   explicit KitEngine(bool preferencesFile = true) {
-    engine::EngineConfig config;
-    config.headless = true;
-    config.writeLogFile = false;
+    engine::EngineConfig config = testsupport::HeadlessConfigIn(dir.path(), engine::LogLevel::Information);
     config.usePreferencesFile = preferencesFile;
-    config.dataDir = dir.path();
     engine = std::make_unique<engine::Engine>(config);
   }
   std::filesystem::path PreferencesFile() const { return dir.path() / "preferences.json"; }

@@ -119,6 +119,7 @@ struct StoredTextCase {
   const char* name;
   const char* text;
   bool firstLaunch;
+  bool keptAside;
   int msaa;
   float urpDpi;
   bool vibration;
@@ -138,24 +139,27 @@ TEST_P(StoredText, IsReadRepairedOrReplaced) {
   EXPECT_EQ(storage.saveData->vibrationEnabled, c.vibration);
   EXPECT_EQ(analytics.eventQueue.size(), c.firstLaunch ? 1u : 0u);
   EXPECT_EQ(log.CountAt(LogLevel::Exception), c.firstLaunch ? 1 : 0);
-  // Text that could not be read is kept where it can be recovered.
+  // Text that could not be read whole is kept where it can be recovered.
   EXPECT_EQ(Preferences::GetString(SystemServiceStorage::kBrokenSaveDataKey, "<none>"),
-            c.firstLaunch ? std::string(c.text) : std::string("<none>"));
+            c.keptAside ? std::string(c.text) : std::string("<none>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredText,
-    ::testing::Values(StoredTextCase{"EmptyObject", "{}", false, 1, 250, true},
-                      StoredTextCase{"ZeroMsaaAndDpi", R"({"msaa":0,"urpDpi":0})", false, 1, 250, true},
+    ::testing::Values(StoredTextCase{"EmptyObject", "{}", false, false, 1, 250, true},
+                      StoredTextCase{"ZeroMsaaAndDpi", R"({"msaa":0,"urpDpi":0})", false, false, 1, 250, true},
                       StoredTextCase{"KeptAsStored", R"({"msaa":4,"urpDpi":180.5,"vibrationEnabled":false})", false,
-                                     4, 180.5f, false},
-                      StoredTextCase{"UnknownMembersIgnored", R"({"msaa":2,"somethingNew":[1,2]})", false, 2, 250,
-                                     true},
-                      StoredTextCase{"NotJson", "SaveData!", true, 1, 250, true},
-                      StoredTextCase{"Truncated", R"({"msaa":2,"urpD)", true, 1, 250, true},
-                      StoredTextCase{"NotAnObject", "[1,2,3]", true, 1, 250, true},
-                      StoredTextCase{"Null", "null", true, 1, 250, true},
-                      StoredTextCase{"WrongKind", R"({"msaa":"four"})", true, 1, 250, true}),
+                                     false, 4, 180.5f, false},
+                      StoredTextCase{"UnknownMembersIgnored", R"({"msaa":2,"somethingNew":[1,2]})", false, false, 2,
+                                     250, true},
+                      StoredTextCase{"NotJson", "SaveData!", true, true, 1, 250, true},
+                      StoredTextCase{"Truncated", R"({"msaa":2,"urpD)", true, true, 1, 250, true},
+                      StoredTextCase{"NotAnObject", "[1,2,3]", true, true, 1, 250, true},
+                      StoredTextCase{"Null", "null", true, true, 1, 250, true},
+                      StoredTextCase{"WrongKindTakesItsDefault", R"({"msaa":"two","urpDpi":180.5,"vibrationEnabled":false})",
+                                     false, true, 1, 180.5f, false},
+                      StoredTextCase{"OutOfRangeTakesItsDefault", R"({"msaa":5.3e65,"urpDpi":180.5})", false, true, 1,
+                                     180.5f, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoredRecord, UnreadableTextIsOverwrittenByTheFirstSave) {
@@ -185,10 +189,22 @@ TEST_F(StoredRecord, GameRecordRoundTripsThroughARestart) {
 
 TEST_F(StoredRecord, BrokenGameRecordGivesAFreshOneAndIsKeptAside) {
   storage.LoadSaveData(nullptr);
-  storage.saveData->userData = R"({"levelIndex":"seven"})";
+  storage.saveData->userData = R"({"levelIndex":7,)";
   EXPECT_EQ(storage.LoadUserData<GameRecord>(), GameRecord{});
   EXPECT_EQ(log.CountAt(LogLevel::Exception), 1);
-  EXPECT_EQ(Preferences::GetString(SystemServiceStorage::kBrokenUserDataKey), R"({"levelIndex":"seven"})");
+  EXPECT_EQ(Preferences::GetString(SystemServiceStorage::kBrokenUserDataKey), R"({"levelIndex":7,)");
+}
+
+TEST_F(StoredRecord, AWrongMemberOfTheGameRecordTakesItsDefaultAndTheRestIsKept) {
+  storage.LoadSaveData(nullptr);
+  const char* text = R"({"levelIndex":7,"money":"lots","upgrades":[1,"x",3],"name":"kept"})";
+  storage.saveData->userData = text;
+  EXPECT_EQ(storage.LoadUserData<GameRecord>(), (GameRecord{7, 0, {}, "kept"}));
+  EXPECT_EQ(log.CountAt(LogLevel::Exception), 0);
+  EXPECT_TRUE(log.AnyContaining("money", LogLevel::Warning));
+  EXPECT_TRUE(log.AnyContaining("upgrades", LogLevel::Warning));
+  EXPECT_FALSE(log.AnyContaining("levelIndex", LogLevel::Warning));
+  EXPECT_EQ(Preferences::GetString(SystemServiceStorage::kBrokenUserDataKey), text);
 }
 
 TEST_F(StoredRecord, GameRecordThatCannotBeWrittenAsJsonIsRefused) {

@@ -18,6 +18,7 @@
 #include "kit/statistics/NormalFunction.h"
 #include "kit/statistics/Statistics.h"
 #include "kit/statistics/StatisticsError.h"
+#include "support/HeadlessConfig.h"
 
 using namespace Vexlo::Statistics;
 using namespace statistics_test;
@@ -234,7 +235,7 @@ TEST(Histogram, EmptyGivesNaN) {
 class CsvDump : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
+    dir_ = testsupport::ProcessTempDir() /
            ("statistics_csv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);

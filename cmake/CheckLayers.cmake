@@ -1,0 +1,24 @@
+# Fails the build when a file includes a layer above its own: the engine knows
+# nothing of the kit, the kit nothing of the game, and each layer's tests see
+# only their layer and the ones below it. Run as: cmake -DSOURCE_DIR=... -P CheckLayers.cmake
+set(allowed_engine "engine")
+set(allowed_kit "engine|kit")
+set(allowed_game "engine|kit|game")
+set(violations "")
+foreach(layer engine kit game)
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp"
+                          "${SOURCE_DIR}/tests/${layer}/*.h" "${SOURCE_DIR}/tests/${layer}/*.cpp")
+  foreach(file ${files})
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"(engine|kit|game|app)/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z]+)/.*" "\\1" target "${line}")
+      if(NOT target MATCHES "^(${allowed_${layer}})$")
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+        string(APPEND violations "  ${shown}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "Includes that reach a higher layer:\n${violations}")
+endif()

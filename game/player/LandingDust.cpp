@@ -1,0 +1,23 @@
+#include "game/player/LandingDust.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/particles/ParticleSystem.h"
+#include "game/player/Sensors.h"
+
+REGISTER_COMPONENT(LandingDust)
+
+void LandingDust::Update() {
+  engine::ParticleSystem* emitter = dust.Get();
+  if (!emitter) return;
+  const double now = engine::Time::time();
+  if (now - lastPuff_ < interval) return;
+  for (auto& detector : detectors) {
+    LandDetector* sensor = detector.Get();
+    if (!sensor || !sensor->isLanded()) continue;
+    emitter->transform().SetPosition(sensor->transform().position());
+    emitter->Emit(puffs);
+    lastPuff_ = now;
+    return;
+  }
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "engine/camera/CameraBrain.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/framework/LevelPrefab.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using gametest::GameTest;
+
+// The ad banner covers the bottom of the screen; the start view must show the
+// player and the goal above it, clear of the edges.
+constexpr float kBanner = 0.09f;
+constexpr float kMargin = 0.03f;
+
+/// Every shipped table, found in the assets rather than listed here.
+std::vector<std::string> ShippedTables() {
+  std::vector<std::string> names;
+  for (const std::string& path : engine::Resources::ListAll("LevelTables")) names.push_back(path.substr(path.find('/') + 1));
+  return names;
+}
+
+class LevelFramingTest : public GameTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  /// Loads level `index` of the table and runs until its start view has settled:
+  /// the camera blend into the level and the lens fitted to the screen.
+  bool StartLevel(int index) {
+    levels().currentLevelData = index;
+    levels().SetLoadLevelFlag(0, 0, true);
+    engine::Ref<engine::GameObject> old(levels().currentLevel() ? &levels().currentLevel()->gameObject() : nullptr);
+    engine::ObjectId oldId = old.Id();
+    bool started = RunUntil(
+                       [&] {
+                         LevelPrefab* now = levels().currentLevel();
+                         auto state = gm().gameState();
+                         return LevelStarted() && now && now->gameObject().GetInstanceID() != oldId &&
+                                (state == State::Pause || state == State::Playing);
+                       },
+                       900) > 0;
+    if (!started) return false;
+    RunUntil([] {
+      auto* brain = engine::CameraBrain::FindOnMainCamera();
+      return !brain || !brain->IsBlending();
+    }, 600);
+    Frames(40);
+    return true;
+  }
+
+  /// What of `what` at `world` falls outside the free part of the screen; empty when inside.
+  static std::string Outside(const std::string& what, const engine::Vector3& world) {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return "no main camera";
+    engine::Vector3 v = camera->WorldToViewportPoint(world);
+    bool inside = v.z > 0 && v.x >= kMargin && v.x <= 1 - kMargin && v.y >= kBanner + kMargin && v.y <= 1 - kMargin;
+    if (inside) return "";
+    return fmt::format("{} at ({:.1f}, {:.1f}) is seen at ({:.2f}, {:.2f}) of the screen, outside the part above the banner",
+                       what, world.x, world.y, v.x, v.y);
+  }
+};
+
+TEST_P(LevelFramingTest, ThePlayerAndTheGoalAreInViewAboveTheBannerAtEveryLevelStart) {
+  Run run;
+  run.levelTable = GetParam();
+  Start(run);
+  ASSERT_GT(RunUntil([] { return LevelStarted(); }), 0) << "the first level never started";
+  const std::vector<std::string> names = levels().levelsName();
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    SCOPED_TRACE("LevelTables/" + GetParam() + ": " + names[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(StartLevel(i)) << "the level never started";
+    std::vector<std::string> faults;
+    auto check = [&](const std::string& what, const engine::Vector3& at) {
+      if (auto fault = Outside(what, at); !fault.empty()) faults.push_back(fault);
+    };
+    PlayerMain& p = player();
+    if (p.spineRigidbody) check("the player", p.spineRigidbody->position());
+    int goals = 0;
+    for (auto& flag : gm().goalFlags()) {
+      if (auto* c = dynamic_cast<engine::Component*>(flag.Get())) {
+        check("the goal \"" + c->gameObject().name() + "\"", c->transform().position());
+        ++goals;
+      }
+    }
+    if (engine::Transform* goal = levels().currentLevel()->GoalTransform()) {
+      check("the goal \"" + goal->name() + "\"", goal->position());
+      ++goals;
+    }
+    EXPECT_GT(goals, 0) << "no goal to frame";
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTables, LevelFramingTest, ::testing::ValuesIn(ShippedTables()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "engine/camera/CameraBrain.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "game/framework/StageColliderSetter.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using gametest::GameTest;
+
+class CameraFramingTest : public GameTest {
+ protected:
+  // The part of the screen the game scene keeps free of its overlays.
+  static constexpr float kFreeBottom = 0.09f;
+
+  static engine::Vector3 Viewport(const engine::Vector3& world) {
+    engine::Camera* camera = engine::Camera::main();
+    return camera->ScreenToViewportPoint(camera->WorldToScreenPoint(world));
+  }
+  static engine::Vector3 AtStageDepth(float u, float v) {
+    engine::Camera* camera = engine::Camera::main();
+    return camera->ViewportToWorldPoint({u, v, -camera->transform().position().z});
+  }
+  static engine::Bounds StageBounds() {
+    auto colliders = levels().currentLevel()->StageSetter()->GetComponentsInChildren<engine::Collider>(true);
+    engine::Bounds b = colliders.front()->bounds();
+    for (auto* c : colliders) b.Encapsulate(c->bounds());
+    return b;
+  }
+  // Moves the whole ragdoll, as a strong fart would, without letting it fall back.
+  static void Carry(engine::Vector3 step) {
+    for (auto& body : player().allRigidbodies()) {
+      if (!body) continue;
+      body->SetPosition(body->position() + step);
+      body->SetVelocity(engine::Vector3(0.0f));
+    }
+  }
+  static engine::Vector3 Spine() { return player().spineRigidbody->position(); }
+};
+
+TEST_F(CameraFramingTest, AFlightToTheTopOfATallStageKeepsThePlayerAboveTheBannerAndTheViewInTheStage) {
+  StartPlaying();
+  StageColliderSetter* stage = levels().currentLevel()->StageSetter();
+  ASSERT_NE(stage, nullptr);
+  stage->SetScales(30);
+  stage->SetPositions();
+  engine::Bounds bounds = StageBounds();
+  ASSERT_GT(bounds.size().y, 40.0f);
+  Frames(30);
+
+  float highest = 0;
+  for (int frame = 0; frame < 120 && Spine().y < bounds.max().y - 3; ++frame) {
+    Carry({0.12f, 0.5f, 0});  // 30 units a second up
+    Frames(1);
+    engine::Vector3 seen = Viewport(Spine());
+    highest = std::max(highest, seen.y);
+    ASSERT_GT(seen.y, kFreeBottom) << "frame " << frame;
+    ASSERT_LT(seen.y, 1.0f) << "frame " << frame;
+    ASSERT_GT(seen.x, 0.0f) << "frame " << frame;
+    ASSERT_LT(seen.x, 1.0f) << "frame " << frame;
+    engine::Vector3 low = AtStageDepth(0, kFreeBottom), high = AtStageDepth(1, 1);
+    ASSERT_GE(low.x, bounds.min().x - 0.05f) << "frame " << frame;
+    ASSERT_GE(low.y, bounds.min().y - 0.05f) << "frame " << frame;
+    ASSERT_LE(high.x, bounds.max().x + 0.05f) << "frame " << frame;
+    ASSERT_LE(high.y, bounds.max().y + 0.05f) << "frame " << frame;
+  }
+  EXPECT_GT(Spine().y, bounds.max().y - 4) << "the flight reached the roof";
+  EXPECT_GT(highest, 0.6f);
+}
+
+TEST_F(CameraFramingTest, TheNextLevelIsShownAtOnceWithItsPlayerInTheFreePartOfTheScreen) {
+  StartPlaying();
+  levels().SetLoadLevelFlag(1, 0, false);
+  ASSERT_TRUE(RunUntil([] { return LevelStarted() && CurrentLevelName() == "Level2"; }, 300) > 0);
+  // From its first frame on, not after a blend from the old level's view.
+  for (int frame = 0; frame < 30; ++frame) {
+    Frames(1);
+    engine::CameraBrain* brain = gm().cameraBrain();
+    ASSERT_FALSE(brain->IsBlending()) << "frame " << frame;
+    engine::Vector3 seen = Viewport(Spine());
+    ASSERT_GT(seen.y, kFreeBottom) << "frame " << frame;
+    ASSERT_LT(seen.y, 1.0f) << "frame " << frame;
+    ASSERT_GT(seen.x, 0.0f) << "frame " << frame;
+    ASSERT_LT(seen.x, 1.0f) << "frame " << frame;
+  }
+}
+
+}  // namespace
