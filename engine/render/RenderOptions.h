@@ -1,10 +1,10 @@
 #pragma once
 #include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <string>
 #include <vector>
 
+#include "engine/core/OptionChecks.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -44,7 +44,7 @@ inline void AddRenderOptions(CLI::App& app, RenderConfig& config) {
          },
          "Screen resolution in pixels, WIDTHxHEIGHT (default 1080x1920, portrait)")
       ->type_name("WxH");
-  app.add_option("--dpi", config.dpi, "Screen dots per inch (default 400)")->check(CLI::PositiveNumber);
+  app.add_option("--dpi", config.dpi, "Screen dots per inch (default 400)")->check(FiniteIn(10, 10000));
   app.add_option("--refresh-rate", config.refreshRate, "Display refresh rate in Hz (default: the display's, or 60)")
       ->check(CLI::PositiveNumber);
   app.add_flag("--fullscreen", config.fullScreen, "Open the window full screen");

@@ -44,7 +44,7 @@ class AutoPlayer : public engine::Behaviour {
   std::optional<engine::Vector3> jumpFrom_;
   float jumpPlanned_ = 0;
   /// How much of the swipe's modelled throw the character really gets; learned jump by jump.
-  float throwGain_ = 0.7f;
+  float throwGain_ = 1.0f;
   /// Where the finger waits between gestures, and the last time the rolling character moved toward the goal.
   double lastProgress_ = 0;
 };

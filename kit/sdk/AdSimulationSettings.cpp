@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/OptionChecks.h"
 
 namespace Vexlo::HyperCasual {
 
@@ -39,18 +40,19 @@ void AddAdOptions(CLI::App& app, AdSimulationSettings& s) {
          "JSON file of ad simulation settings")
       ->group(group);
   app.add_option("--ad-init-seconds", s.initializeSeconds, "Seconds until the ad SDK is initialised")
-      ->check(CLI::NonNegativeNumber)->group(group);
+      ->check(engine::FiniteIn(0, 3600))->group(group);
   app.add_option("--ad-load-latency", s.loadLatencySeconds, "Seconds from a load request to its answer")
-      ->check(CLI::NonNegativeNumber)->group(group);
+      ->check(engine::FiniteIn(0, 3600))->group(group);
   app.add_option("--ad-fill-rate", s.fillRate, "Chance that an ad load is filled (0 to 1)")
-      ->check(CLI::Range(0.0f, 1.0f))->group(group);
+      ->check(engine::FiniteIn(0, 1))->group(group);
   app.add_option("--ad-fail-loads", s.failLoads, "The first N ad loads fail")->check(CLI::NonNegativeNumber)->group(group);
   app.add_option("--ad-fail-displays", s.failDisplays, "The first N ad shows fail to display")
       ->check(CLI::NonNegativeNumber)->group(group);
   app.add_flag("--ad-never-ends", s.neverEnds, "Full-screen ads never end nor report their end")->group(group);
   app.add_option("--ad-seconds", s.adSeconds, "Countdown of a full-screen ad in seconds")
-      ->check(CLI::NonNegativeNumber)->group(group);
-  app.add_option("--ad-revenue", s.revenue, "Revenue in USD per impression")->check(CLI::NonNegativeNumber)->group(group);
+      ->check(engine::FiniteIn(0, 3600))->group(group);
+  app.add_option("--ad-revenue", s.revenue, "Revenue in USD per impression")
+      ->check(engine::FiniteIn(0, 1e6))->group(group);
   app.add_option("--ad-clicks", s.clicks, "Simulated clicks on each full-screen ad")
       ->check(CLI::NonNegativeNumber)->group(group);
   app.add_option("--ad-banner-clicks", s.bannerClicks, "Simulated clicks on each banner impression")

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/OptionChecks.h"
 #include "engine/core/Template.h"
 #include "kit/sdk/ReviewDialog.h"
 #include "engine/core/Time.h"
@@ -18,7 +19,7 @@ void AddReviewOptions(CLI::App& app, ReviewSimulationSettings& s) {
   app.add_option("--review-show-dialog", s.showDialog, "Whether the review service shows its dialog (true/false)")
       ->group(group);
   app.add_option("--review-dialog-seconds", s.dialogSeconds, "Seconds before a simulated user closes the dialog")
-      ->check(CLI::NonNegativeNumber)->group(group);
+      ->check(engine::FiniteIn(0, 3600))->group(group);
 }
 
 std::string_view ReviewErrorName(ReviewErrorCode code) {

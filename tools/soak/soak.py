@@ -84,8 +84,10 @@ def main():
           f" peak {max(kb for _, kb in samples) / 1024:.1f} MB")
     print(f"slope: {kb_per_play_second:.2f} kB per second of play"
           f" ({kb_per_play_second * 3600 / 1024:.2f} MB per hour of play)")
+    errors = result.get("errors", [])
+    errors = len(errors) if isinstance(errors, list) else errors
     print(f"levels cleared {result.get('cleared')}, failed {result.get('failed')};"
-          f" errors {result.get('errors')}, exceptions {result.get('exceptions')}; log files {log_bytes / 1024:.0f} kB")
+          f" errors {errors}, exceptions {result.get('exceptions')}; log files {log_bytes / 1024:.0f} kB")
     return 0
 
 

@@ -68,17 +68,12 @@ float SampleShadow(int cascade, vec3 p) {
   float depth = q.z - uShadowTexel.z;
   float o = uShadowTexel.w;
   float layer = float(cascade);
-  // Eight taps on two rings over the filtered map: an edge a few texels soft.
-  float sum = 0.0;
-  sum += texture(uShadowMap, vec4(q.xy + vec2(-0.7, -0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.7, -0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(-0.7, 0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.7, 0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(-2.0, 0.0) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(2.0, 0.0) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.0, -2.0) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.0, 2.0) * o, layer, depth));
-  return sum * 0.125;
+  // Four filtered taps a texel apart: a soft edge at the cost of the old hard one.
+  float sum = texture(uShadowMap, vec4(q.xy + vec2(-1.0, -1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(1.0, -1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(-1.0, 1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(1.0, 1.0) * o, layer, depth));
+  return sum * 0.25;
 }
 
 float Shadow(vec3 n) {
@@ -128,7 +123,8 @@ void main() {
   vec3 shade = _ShadeColor.rgb;
   vec3 c = base.rgb * mix(shade, vec3(1.0), lit * sunlit) * light;
   vec3 toCamera = normalize(uCameraPos.xyz - vWorldPos);
-  float rim = pow(1.0 - clamp(dot(n, toCamera), 0.0, 1.0), 3.0);
+  float edge = 1.0 - clamp(dot(n, toCamera), 0.0, 1.0);
+  float rim = edge * edge * edge;
   c += _RimColor.rgb * rim * _RimColor.a;
   fragColor = vec4(c + _EmissionColor.rgb, base.a);
 #endif

@@ -152,7 +152,7 @@ TEST_F(LevelLoadingTest, AFailedLevelIsNamedInTheLogAndTheFallbackTablePlays) {
     run.levelTable = "Broken";
     StartPlaying(run);
     EXPECT_TRUE(Logged(std::string("Failed to load level table : ") + failed + " , so load LevelTables/25 instead."));
-    EXPECT_EQ(CurrentLevelName(), "Level1");
+    EXPECT_EQ(CurrentLevelName(), LevelName(FallbackEntries().at(0)));
     Stop();
     lines.clear();
   }
@@ -182,8 +182,12 @@ class SeamlessTest : public LevelLoadingTest {
  protected:
   void SetUp() override {
     LevelLoadingTest::SetUp();
+    // The tutorial levels stacked: their stage sizes are the figures below.
+    AddAsset("LevelTables/SeamlessTutorial.json", R"({"levelsName": ["Tutorial/Level1", "Tutorial/Level2", "Tutorial/Level3",
+      "Tutorial/Level4", "Tutorial/Level5", "Tutorial/Level6"], "playerParameterScriptable": "PlayerParameters/22",
+      "_playerControl": "PlayerControls/PlayerControl19a", "isSeamless": true, "controlType": 1})");
     Run run;
-    run.levelTable = "Seamless";
+    run.levelTable = "SeamlessTutorial";
     StartPlaying(run);
   }
   static void ExpectPlacedBelow(LevelPrefab& upper, LevelPrefab& lower) {
