@@ -343,14 +343,18 @@ void AutoPlayer::AimAndFire(const Sight& sight, double now) {
 void AutoPlayer::Roll(const Sight& sight, double now) {
   Vector3 d = sight.target() - sight.player;
   if (finger_.down()) {
-    bool over = std::fabs(d.x) < 0.7f;
-    bool toward = sight.velocity.x * d.x > 0;
+    // The ball rolls on after the release: let go once it will coast onto the goal.
+    float ahead = d.x - sight.velocity.x * 0.8f;
+    bool over = std::fabs(ahead) < 0.7f || ahead * d.x < 0;
+    bool toward = sight.velocity.x * (d.x > 0 ? 1.0f : -1.0f) > 0.5f;
     if (toward) lastProgress_ = now;
     // Over the goal, or rolling the wrong way for a while: let go and start again from the ground.
     if (over || now - lastProgress_ > 1.2) finger_.TryRelease(now);
     return;
   }
-  if (!Settled(sight, now) || sight.time < finger_.releasedAt() + 0.2) return;
+  // A ball that keeps bouncing in a corner never settles: after a while a player presses anyway.
+  bool waitedLong = now - std::max(finger_.pressedAt(), finger_.releasedAt()) > 3.0;
+  if ((!Settled(sight, now) && !waitedLong) || sight.time < finger_.releasedAt() + 0.2) return;
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});
   if (finger_.TryPress(now)) lastProgress_ = now;
 }
