@@ -123,6 +123,16 @@ void BallControlBase::BallSetUp() {
   }
 }
 
+bool BallControlBase::GoalIsRight() {
+  engine::Transform* goal = Goal();
+  PlayerMain* player = Player();
+  if (!goal || !player) return false;
+  // The character's root stays where the level placed it while the ragdoll
+  // rolls away; where the spine is tells where the character really is.
+  float x = player->spineRigidbody ? player->spineRigidbody->position().x : player->transform().position().x;
+  return goal->position().x > x;
+}
+
 void BallControlBase::KeepPosition(bool capRise) {
   if (!isKeepPosition) return;
   keepPositionCounter += engine::Time::deltaTime();

@@ -58,6 +58,8 @@ class BallControlBase : public PlayerControlBase {
   void BallSetUp();
   /// `capRise` also caps the vertical speed at 2 while holding.
   void KeepPosition(bool capRise);
+  /// Whether the goal lies to the right of the character; false without a goal.
+  static bool GoalIsRight();
 
   bool isKeepPosition = false;
   float keepPositionCounter = 0;

@@ -20,8 +20,7 @@ bool PlayerControl_GunSprint::JudgeIsAbleToFart() {
   bool right = true;
   if (isLanded_) {
     isLanded_ = false;
-    engine::Transform* goal = Goal();
-    right = goal && player && goal->position().x > player->transform().position().x;
+    right = GoalIsRight();
   } else if (player && !player->UpperRigidbodies().empty() && player->UpperRigidbodies()[0]) {
     right = (player->UpperRigidbodies()[0]->transform().right().x < 0);
   }

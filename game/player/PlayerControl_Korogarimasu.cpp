@@ -32,8 +32,7 @@ bool PlayerControl_Korogarimasu::JudgeIsAbleToFart() {
   }
   if (isLanded_) {
     isLanded_ = false;
-    engine::Transform* goal = Goal();
-    startFartDirectionX_ = goal && goal->position().x > player->transform().position().x ? -1 : 1;
+    startFartDirectionX_ = GoalIsRight() ? -1 : 1;
   } else if (player->UpperRigidbodies().size() > 2 && player->UpperRigidbodies()[2]) {
     startFartDirectionX_ = player->UpperRigidbodies()[2]->transform().right().x > 0 ? -1 : 1;
   }

@@ -7,7 +7,9 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ragdoll/ActiveRagdoll.h"
+#include "game/framework/LevelPrefab.h"
 #include "game/player/PlayerControl19a.h"
+#include "game/player/PlayerControl_GunSprint.h"
 #include "game/player/PlayerControl_GunSprint033.h"
 #include "game/player/PlayerControl_Korogarimasu.h"
 #include "game/player/PlayerControl_LazyJump.h"
@@ -144,6 +146,23 @@ TEST_F(ControlSchemeTest, KorogarimasuRollsAlongTheHeadsAxesForEachStepOfTheFart
   ASSERT_EQ(pushes.size(), 3u);
   // c = -0.6 - 1, e = -0.8.
   ExpectVec(pushes[0], Vector3{-1.6f * params_->fartForceVector.x, -0.8f * params_->fartForceVector.y, 0} * kStep);
+  Release();
+}
+
+TEST_F(ControlSchemeTest, TheFirstDashAfterALandingHeadsForTheGoalFromWhereTheBodyIs) {
+  PlayWithStandIn("GunSprint");
+  // The character's root stays where it was placed, left of the goal, while
+  // the body has rolled on past it.
+  auto& goal = scene().CreateGameObject("Goal");
+  goal.transform().SetPosition({0, 500, 0});
+  levels().currentLevel()->goalTransform = engine::Ref<engine::Transform>(&goal.transform());
+  standIn_->transform().SetPosition({-20, 0, 0});
+  upper_[0]->transform().SetPosition({10, 500, 0});
+  Press({540, 960});
+  Frames(2);
+  auto* scheme = dynamic_cast<PlayerControl_GunSprint*>(levels().PlayerControl());
+  ASSERT_TRUE(scheme);
+  EXPECT_EQ(scheme->fartDirection().x, -1.0f);
   Release();
 }
 
