@@ -242,7 +242,7 @@ LEVELS = [
     # --- The last stretch: higher, heavier and more crowded; upgrades make these easier.
     pad_level("35_Skyward", (-5, 0), 4.5, 10.0, gimics=[block("Wall", (0, 3.5), (1.2, 7, 4)),
                                                          rival("RivalA", -2.5, delay=3), rival("RivalB", 2.5, delay=4)],
-              gravity=13.0),
+              gravity=14.5),
     stage("36_RivalSquad", (-5, 0), (5, 4), clear=[rival("RivalA", -1.5, delay=3), rival("RivalB", 1.5, delay=4),
                                                   rival("RivalC", 5, 3.0, delay=5)],
           gimics=[block("Perch", (5, 1.5), (2.5, 3, 4)), torch("Torch", -3.5)], see=[(-1.5, 1)]),
@@ -269,7 +269,7 @@ LEVELS = [
               gameover=[glove_box("Glove", 9.5, 8.5, facing=-1, interval=3.0), jet("Jet", 0.5, 0.1)],
               gimics=[block("Step1", (-3, 2.5), (2.5, 0.6, 4)), block("Step2", (1, 6.5), (2.5, 0.6, 4)),
                       updraft("Updraft", -6, 7, size=(2.5, 6, 3), force=400), rival("Rival", 3, delay=4)],
-              gravity=13.0, see=[(9.5, 8.5)]),
+              gravity=14.5, see=[(9.5, 8.5)]),
 ]
 
 # Characters a fart knocks out: each may carry one coin.
