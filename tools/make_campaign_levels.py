@@ -21,13 +21,21 @@ def rival(name, x, y=0.0, delay=2.5):
                  set={".": {"FartCPUMover": {"startDelayDuration": delay}}})
 
 
+PULL_FORCE = 500
+PULL_TARGET_Y = -0.5  # from the pull zone, 2 above the toilet's foot
+
+
 def toilet(name, x, y=0.0, guards=()):
     """The usual goal, standing at (x, y); it opens once the named guards are down (under Gimics
     unless the name says its container, as "GameOver/Kisser" does)."""
-    node = place("LevelObjects/ToiletGoal", name, (x, y))
+    # The pull draws the head to just above the rim, not level with it, so a
+    # character beside the bowl is lifted over it instead of pinned to its side.
+    node = place("LevelObjects/ToiletGoal", name, (x, y),
+                 set={"PullZone": {"PullPlayerToTarget": {"pullForce": PULL_FORCE}},
+                      "PullZone/Target": {"position": {"x": 0, "y": PULL_TARGET_Y, "z": 0}}})
     if guards:
         paths = ["/%s:FartDieBehavior" % (g if "/" in g else "Gimics/" + g) for g in guards]
-        node["set"] = {".": {"ToiletGoal": {"_fartDieBehaviors": paths}}}
+        node["set"]["."] = {"ToiletGoal": {"_fartDieBehaviors": paths}}
     return node
 
 
@@ -170,31 +178,34 @@ LEVELS = [
               gimics=[block("Rest", (-2.5, 0.5), (2, 1, 4))]),
     # --- Hazards and traps: spikes, the glove box, timed jets, a jet that never stops, a cannon.
     pad_level("14_Spikes", (-5, 0), 4.5, 1.0, gameover=[spikes("SpikesA", -1.5), spikes("SpikesB", 0),
-                                                       spikes("SpikesC", 1.6)]),
+                                                       spikes("SpikesC", 1.6)], gimics=[rival("Rival", -2.5, delay=3)]),
     pad_level("15_GloveBox", (-5, 0), 4.5, 4.0, gameover=[glove_box("Glove", 0.5, 1.2, facing=1, interval=2.5)],
               gimics=[block("GloveStand", (0, 0.3), (1.2, 0.6, 2))]),
     pad_level("16_Nozzle", (-5, 0), 4.5, 2.0, gameover=[nozzle("Nozzle", 0, 8.1, down=True)],
-              gimics=[block("Beam", (0, 8.7), (6, 0.6, 4))], see=[(0, 9)]),
+              gimics=[block("Beam", (0, 8.7), (6, 0.6, 4)), rival("Rival", -2, delay=3)], see=[(0, 9)]),
     pad_level("17_Jet", (-5, 0), 3, 1.5, gameover=[jet("JetBehind", 6.5, 0.1, angle=0), jet("JetAbove", 11.9, 9, angle=90)],
               see=[(6.5, 5)]),
     pad_level("18_Cannon", (-5, 0), 5, 6.0, gameover=[cannon("Cannon", -11, 3.5, interval=2.0)],
               gimics=[block("CannonShelf", (-11, 3), (1.6, 0.4, 3))], see=[(-10.5, 4)]),
     # --- Fever: a hamburger makes your farts wild until the level ends.
-    pad_level("19_Fever", (-6, 0), 5, 7.0, gimics=[burger("Burger", -3, 2.5), block("Tower", (1, 2.5), (1.2, 5, 4))]),
+    pad_level("19_Fever", (-6, 0), 5, 7.0, gimics=[burger("Burger", -3, 2.5), block("Tower", (1, 2.5), (1.2, 5, 4)),
+                                                    rival("RivalA", -2, delay=3), rival("RivalB", 3, delay=5)]),
     # --- Bouncers, loose crates, hanging chains, torches, an updraft and the rubber cup.
     pad_level("20_Bouncer", (-5, 0), 4.5, 8.0, gimics=[bouncer("Bouncer", -1, 0.2, force=4),
-                                                        block("Overhang", (1.5, 5), (3, 0.6, 4))]),
+                                                        block("Overhang", (1.5, 5), (3, 0.6, 4)),
+                                                        rival("Rival", -3, delay=3)]),
     stage("21_Crates", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gimics=[crate("Crate1", 0), crate("Crate2", 0, 0.8), crate("Crate3", 1), crate("Crate4", 1, 0.8),
                   crate("Crate5", 0.5, 1.6), rival("Guard", 3, delay=4), block("Roof", (0.5, 3.5), (4, 0.6, 4))]),
     pad_level("22_Chains", (-5, 0), 4.5, 2.5, gimics=[chain("ChainA", -1.5, 6.5), chain("ChainB", 0.5, 6.5),
                                                        chain("ChainC", 2.5, 6.5),
-                                                       block("Rail", (0.5, 6.8), (6, 0.4, 4))]),
+                                                       block("Rail", (0.5, 6.8), (6, 0.4, 4)),
+                                                       rival("Rival", -3, delay=3)]),
     stage("23_Torches", (-5, 0), (4, 4), clear=[rival("RivalA", -0.5, delay=3), rival("RivalB", 4, 3.0, delay=5)],
           gimics=[torch("TorchA", -3), torch("TorchB", 1.5), torch("TorchC", 4, 3.0),
                   block("Balcony", (4, 1.5), (3, 3, 4))], see=[(-0.5, 1)]),
     pad_level("24_Updraft", (-5, 0), 4, 9.0, gimics=[updraft("Updraft", -1.5, 4.5, size=(2.5, 9, 3), force=500),
-                                                      block("Chimney", (1, 4), (1, 8, 4))]),
+                                                      block("Chimney", (1, 4), (1, 8, 4)), rival("Rival", -3.5, delay=3)]),
     pad_level("25_RubberCup", (-5, 0), 4, 4.0, gimics=[block("Post", (-0.5, 1), (0.8, 2, 4))], player_set=CUP),
     stage("26_Bystanders", (-5, 0), (5, 1), clear=[toilet("Toilet", 5)],
           gameover=[boxer("Boxer", 0.5, facing=1), spikes("Spikes", 3)],
@@ -205,7 +216,8 @@ LEVELS = [
           gimics=[block("Plinth", (5, 1.25), (2.5, 2.5, 4)), rival("Guard", -2.5, delay=3)]),
     pad_level("28_SharkAndBurger", (-6, 0), 5, 6.0,
               gameover=[shark("Shark", -3, 3, width=5.5, height=3, lap=6)],
-              gimics=[burger("Burger", -4.5, 2)], see=[(-3, 6)]),
+              gimics=[burger("Burger", -4.5, 2), rival("RivalA", -2, delay=3), rival("RivalB", 2, delay=4)],
+              see=[(-3, 6)]),
     stage("29_BoxerGuard", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gameover=[boxer("Boxer", 2.5, facing=-1)],
           gimics=[rival("Guard", -1, delay=3), block("Roof", (2.5, 5), (3, 0.6, 4))]),
@@ -228,7 +240,9 @@ LEVELS = [
               gimics=[block("Step1", (-1.5, 1.25), (2.5, 2.5, 4)), block("Step2", (2, 2.5), (2, 5, 4))],
               see=[(9, 7.5)]),
     # --- The last stretch: higher, heavier and more crowded; upgrades make these easier.
-    pad_level("35_Skyward", (-5, 0), 4.5, 10.0, gimics=[block("Wall", (0, 3.5), (1.2, 7, 4))], gravity=13.0),
+    pad_level("35_Skyward", (-5, 0), 4.5, 10.0, gimics=[block("Wall", (0, 3.5), (1.2, 7, 4)),
+                                                         rival("RivalA", -2.5, delay=3), rival("RivalB", 2.5, delay=4)],
+              gravity=14.5),
     stage("36_RivalSquad", (-5, 0), (5, 4), clear=[rival("RivalA", -1.5, delay=3), rival("RivalB", 1.5, delay=4),
                                                   rival("RivalC", 5, 3.0, delay=5)],
           gimics=[block("Perch", (5, 1.5), (2.5, 3, 4)), torch("Torch", -3.5)], see=[(-1.5, 1)]),
@@ -240,11 +254,12 @@ LEVELS = [
                         spikes("Spikes", 3)],
               see=[(-10, 6)]),
     stage("39_Gauntlet", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
-          gameover=[jet("Jet", 7.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 3.5, reach=3)],
+          gameover=[jet("Jet", 9.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 2.5, reach=2.5)],
           gimics=[rival("Guard", 0, delay=4), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
     pad_level("40_CupTower", (-5, 0), 4.5, 9.0, gimics=[block("TowerA", (-1.5, 3), (1.2, 6, 4)),
                                                          block("TowerB", (2, 4.5), (1.2, 9, 4)),
-                                                         burger("Burger", 0.3, 6.5)], player_set=CUP, gravity=12.0),
+                                                         burger("Burger", 0.3, 6.5), rival("Rival", -3.5, delay=3)],
+              player_set=CUP, gravity=12.0),
     stage("41_Everything", (-6, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
           gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 2.2), cannon("Cannon", -11, 6.5, interval=2.5)],
           gimics=[block("Plinth", (5, 2), (2.5, 4, 4)), rival("GuardA", -3, delay=3), rival("GuardB", 2.5, delay=5),
@@ -254,7 +269,7 @@ LEVELS = [
               gameover=[glove_box("Glove", 9.5, 8.5, facing=-1, interval=3.0), jet("Jet", 0.5, 0.1)],
               gimics=[block("Step1", (-3, 2.5), (2.5, 0.6, 4)), block("Step2", (1, 6.5), (2.5, 0.6, 4)),
                       updraft("Updraft", -6, 7, size=(2.5, 6, 3), force=400), rival("Rival", 3, delay=4)],
-              gravity=13.0, see=[(9.5, 8.5)]),
+              gravity=14.5, see=[(9.5, 8.5)]),
 ]
 
 # Characters a fart knocks out: each may carry one coin.
@@ -270,7 +285,7 @@ def knockables(lv):
 
 
 # Coins grow in worth as the campaign goes on, so the later upgrades come within reach.
-COINS = [{"count": knockables(lv), "value": 60 + 10 * (i // 4)} for i, lv in enumerate(LEVELS)]
+COINS = [{"count": knockables(lv), "value": 100 + 20 * (i // 5)} for i, lv in enumerate(LEVELS)]
 UPGRADES = [
     {"addForceValue": 30, "forceSpend": 200, "addSpeedValue": 0.03, "speedSpend": 200, "addRangeValue": 0.6,
      "addSizeValue": {"x": 0.05, "y": 0.08}, "rangeSpend": 200},

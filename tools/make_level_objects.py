@@ -241,7 +241,7 @@ def face(mouth=True, features=()):
 
 FACE_LOOK = {"type": "CharacterFace", "face": "Face", "head": HEAD + "/Centre", "below": CHEST,
              "calm": "Face/Calm", "strain": "Face/Strain", "knockedOut": "Face/KnockedOut", "happy": "Face/Happy",
-             "dizzy": "Face/KnockedOut/Stars"}
+             "dizzy": "Face/KnockedOut/Stars", "body": "Animated/Body:SkinnedMeshRenderer", "headPart": 3}
 
 
 # What each character wears on its head, in the face frame (+y the crown, -z the camera).
@@ -632,6 +632,7 @@ def body_part(mesh, bone, position, scale, rotation=None):
 
 def body_parts():
     """A soft, round body: a big head, a bean of a torso, mitten hands and round shoes."""
+    # The head is part 3: the face follows its width (FACE_LOOK's headPart).
     parts = [body_part("RoundedBox", "Animated/Hips", (0, -0.01, 0), (0.32, 0.22, 0.22)),
              body_part("RoundedBox", "Animated/Hips/Spine", (0, 0.1, 0), (0.3, 0.22, 0.2)),
              body_part("RoundedBox", CHEST, (0, 0.12, 0), (0.36, 0.28, 0.22)),

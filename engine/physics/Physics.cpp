@@ -1,8 +1,11 @@
 #include "engine/physics/Physics.h"
 
 #include <array>
+#include <set>
+#include <utility>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -16,7 +19,34 @@ std::array<unsigned, 32>& Matrix() {
   return matrix;
 }
 bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+
+using BodyPair = std::pair<std::uint64_t, std::uint64_t>;
+std::set<BodyPair>& IgnoredPairs() {
+  static std::set<BodyPair> pairs;
+  return pairs;
+}
+std::uint64_t Key(ObjectId id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.generation; }
+BodyPair Pair(ObjectId a, ObjectId b) {
+  std::uint64_t x = Key(a), y = Key(b);
+  return x < y ? BodyPair{x, y} : BodyPair{y, x};
+}
 }  // namespace
+
+void Physics::IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore) {
+  bool changed = ignore ? IgnoredPairs().insert(Pair(a.GetInstanceID(), b.GetInstanceID())).second
+                        : IgnoredPairs().erase(Pair(a.GetInstanceID(), b.GetInstanceID())) > 0;
+  if (changed) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->OnLayerMatrixChanged();
+  }
+}
+
+bool Physics::GetIgnoreCollision(const Rigidbody& a, const Rigidbody& b) {
+  return IgnoredPairs().count(Pair(a.GetInstanceID(), b.GetInstanceID())) > 0;
+}
+
+bool Physics::IgnoresPair(ObjectId a, ObjectId b) {
+  return !IgnoredPairs().empty() && IgnoredPairs().count(Pair(a, b)) > 0;
+}
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
   if (!ValidLayer(layer1) || !ValidLayer(layer2)) return;

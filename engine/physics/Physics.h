@@ -37,6 +37,12 @@ class Physics {
   /// Layers are 0..31; out-of-range layers are ignored.
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layer1, int layer2);
+  /// Two bodies that never touch each other, whatever their layers: parts of
+  /// one character that overlap by design. Pairs go with either body.
+  static void IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore = true);
+  static bool GetIgnoreCollision(const Rigidbody& a, const Rigidbody& b);
+  /// The simulation's check, by the bodies' ids.
+  static bool IgnoresPair(ObjectId a, ObjectId b);
   /// Bit mask of the layers that `layer` collides with.
   static unsigned LayerCollisionMask(int layer);
   /// The 32 masks of LayerCollisionMask, for the simulation's hot path.

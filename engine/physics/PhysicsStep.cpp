@@ -56,7 +56,12 @@ bool PhysicsWorld::ShouldPair(const btBroadphaseProxy* p0, const btBroadphasePro
     return false;  // static or kinematic on both sides
   }
   int owner = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-  if (owner >= 0 && owner == static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3()) return false;
+  int other = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+  if (owner >= 0 && owner == other) return false;
+  if (owner >= 0 && other >= 0 &&
+      Physics::IgnoresPair(bodies_[static_cast<std::size_t>(owner)].rb.Id(), bodies_[static_cast<std::size_t>(other)].rb.Id())) {
+    return false;
+  }
   auto l0 = static_cast<unsigned>(p0->m_collisionFilterGroup), l1 = static_cast<unsigned>(p1->m_collisionFilterGroup);
   for (unsigned bits = l0; bits; bits &= bits - 1) {
     if (layerMatrix_[__builtin_ctz(bits)] & l1) return true;

@@ -69,14 +69,65 @@ Vector2 CentreOf(engine::Button& button) {
   return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
 }
 
-/// Horizontal travel of a throw with the given launch velocity until it comes
-/// down to the height dy; none when it never reaches that height.
-std::optional<float> ThrowRange(Vector2 v, float dy) {
-  constexpr float g = 9.81f;
-  float disc = v.y * v.y - 2 * g * dy;
-  if (disc < 0) return std::nullopt;
-  float t = (v.y + std::sqrt(disc)) / g;
-  return v.x * t;
+struct Throw {
+  float angle;  // degrees above the horizontal, toward the goal; negative: away from it
+  float range;  // the horizontal travel it is expected to give
+};
+
+/// What a full swipe at an angle does, as a player learns it in the first
+/// hops: how far the character travels and how high its feet rise.
+struct ThrowFeel {
+  float angle, travel, rise;
+};
+constexpr ThrowFeel kThrows[] = {{30, 4.6f, 1.0f}, {40, 4.2f, 1.3f}, {50, 3.5f, 1.6f}, {60, 2.5f, 1.8f},
+                                 {70, 2.2f, 2.2f}, {80, 1.2f, 2.3f}, {88, 0.4f, 2.35f}};
+}  // namespace
+
+namespace {
+/// The swipe a person would try from what they learned of the throw: onto
+/// the goal in one throw when one clears what stands between, else a hop
+/// that comes down short of the obstacle (or of the goal) to try from closer.
+Throw PlanThrow(const Sight& sight, float gain) {
+  // The character's spine stands about a unit above its feet.
+  float feet = sight.player.y - (sight.lying ? 0.2f : 1.0f);
+  Vector3 d = sight.target() - sight.player;
+  float dx = std::fabs(d.x);
+  std::optional<float> top = sight.highestBetween();
+  float need = std::max(top ? *top - feet + 0.3f : 0.0f, d.y + 0.3f);
+  std::optional<float> face = sight.nearestFaceBetween();
+  // Close in on an obstacle only so far that a steep throw still clears its edge.
+  float limit = face ? *face - 1.5f : dx - 0.3f;
+  Throw onto{0, 0}, approach{0, 0}, climb{0, 0};
+  float bestMiss = 1e9f, bestClimb = 1e9f;
+  // A step on the way: come down on top of it, a little past its edge.
+  std::optional<engine::Bounds> step = sight.nearestBetween();
+  float stepNeed = step ? step->max().y - feet + 0.3f : 0.0f;
+  float stepAim = face && step ? *face + std::min(1.5f, step->size().x * 0.5f) : 0.0f;
+  for (float angle = 30; angle <= 88; angle += 2) {
+    const ThrowFeel* hi = std::find_if(std::begin(kThrows), std::end(kThrows), [&](const ThrowFeel& f) { return f.angle >= angle; });
+    const ThrowFeel* lo = hi == std::begin(kThrows) ? hi : hi - 1;
+    float t = hi->angle > lo->angle ? (angle - lo->angle) / (hi->angle - lo->angle) : 0.0f;
+    float travel = (lo->travel + (hi->travel - lo->travel) * t) * gain;
+    float rise = lo->rise + (hi->rise - lo->rise) * t;
+    float lands = sight.player.x + (d.x >= 0 ? travel : -travel);
+    if (sight.Dangerous(lands)) continue;
+    if (rise >= need && std::fabs(travel - dx) < bestMiss) {
+      bestMiss = std::fabs(travel - dx);
+      onto = {angle, travel};
+    }
+    if (step && rise >= stepNeed && std::fabs(travel - stepAim) < bestClimb) {
+      bestClimb = std::fabs(travel - stepAim);
+      climb = {angle, travel};
+    }
+    if (travel <= limit && travel > approach.range) approach = {angle, travel};
+  }
+  if (bestMiss < 0.8f) return onto;
+  if (step && bestClimb < std::min(0.8f, step->size().x * 0.4f)) return climb;
+  // Right under an obstacle's edge: a small hop back gives room for the throw.
+  if (face && *face < 1.0f) return {-70, 2.2f};
+  if (approach.range > 0.3f) return approach;
+  // Nowhere safe within reach: the longest throw, to get past what lies ahead.
+  return bestMiss < 1e9f ? onto : Throw{30, kThrows[0].travel * gain};
 }
 }  // namespace
 
@@ -212,29 +263,16 @@ void AutoPlayer::Swipe(const Sight& sight, double now) {
   if (jumpFrom_) {
     // Learn from the last throw how far a swipe really carries.
     float travelled = std::fabs(sight.player.x - jumpFrom_->x);
-    if (jumpPlanned_ > 1.0f) throwGain_ = engine::Mathf::Clamp(throwGain_ * std::sqrt(travelled / jumpPlanned_), 0.25f, 2.0f);
+    if (jumpPlanned_ > 1.0f) throwGain_ = engine::Mathf::Clamp(throwGain_ * std::sqrt(travelled / jumpPlanned_), 0.6f, 1.4f);
     jumpFrom_.reset();
   }
   Vector3 d = sight.target() - sight.player;
   float side = d.x >= 0 ? 1.0f : -1.0f;
-  float dx = std::fabs(d.x);
-  // Over what stands in the way: come down on the far side of it at least.
-  float clearHeight = d.y;
-  if (std::optional<float> top = sight.highestBetween()) clearHeight = std::max(clearHeight, *top + 0.8f - sight.player.y);
-  float bestAngle = 80, bestMiss = 1e9f, bestRange = 0;
-  for (float angle = 88; angle >= 25; angle -= 3) {
-    float rad = angle * engine::Mathf::Deg2Rad;
-    Vector2 v = Vector2(7.5f * std::cos(rad), 7.5f * std::sin(rad) + 3.5f) * throwGain_;
-    std::optional<float> range = ThrowRange(v, std::max(d.y, 0.0f));
-    if (!range) continue;
-    // A throw that cannot get over the obstacle at its top is no throw.
-    if (clearHeight > d.y && v.y * v.y / (2 * 9.81f) < clearHeight + 0.3f) continue;
-    float miss = std::fabs(*range - dx);
-    if (miss < bestMiss) {
-      bestMiss = miss;
-      bestAngle = angle;
-      bestRange = *range;
-    }
+  Throw plan = PlanThrow(sight, throwGain_);
+  float bestAngle = plan.angle, bestRange = plan.range;
+  if (bestAngle < 0) {
+    side = -side;
+    bestAngle = -bestAngle;
   }
   float rad = bestAngle * engine::Mathf::Deg2Rad;
   Vector2 dir{side * std::cos(rad), std::sin(rad)};
@@ -247,8 +285,19 @@ void AutoPlayer::Swipe(const Sight& sight, double now) {
   }
   if (!finger_.TryPress(now)) return;
   swipeEnd_ = start + dir * length;
-  jumpFrom_ = sight.player;
+  // Only a throw with nothing in its way tells how far a swipe carries.
+  std::optional<float> face = sight.nearestFaceBetween();
+  bool open = plan.angle > 0 && !sight.lying && (!face || *face > bestRange + 1.0f);
+  if (open) jumpFrom_ = sight.player;
   jumpPlanned_ = bestRange;
+}
+
+bool AutoPlayer::Settled(const Sight& sight, double now) const {
+  if (sight.resting()) return true;
+  // A ball that keeps rocking on the ground: after a while a player goes on anyway.
+  bool calm = sight.state == State::Idle || sight.state == State::Wait;
+  double lastTouch = std::max(finger_.pressedAt(), finger_.releasedAt());
+  return calm && std::fabs(sight.velocity.y) < 2.0f && now - lastTouch > 1.5;
 }
 
 void AutoPlayer::TapToDash(const Sight& sight, double now) {
@@ -257,7 +306,7 @@ void AutoPlayer::TapToDash(const Sight& sight, double now) {
   if (sight.time < finger_.pressedAt()) return;
   Vector3 d = sight.target() - sight.player;
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});
-  if (sight.resting()) {
+  if (Settled(sight, now)) {
     // On the ground the dash always heads for the goal.
     Tap(now);
     return;
@@ -273,18 +322,20 @@ void AutoPlayer::TapToDash(const Sight& sight, double now) {
 
 void AutoPlayer::AimAndFire(const Sight& sight, double now) {
   Vector3 d = sight.target() - sight.player;
-  // The shot flies along the arrow: the opposite of the spine's right axis, with a lift.
-  Vector2 aim = engine::Math::Normalized(Vector2(-sight.spineRight.x, -sight.spineRight.y));
-  Vector2 want = engine::Math::Normalized(Vector2(d.x, d.y + 1.5f + 0.25f * std::fabs(d.x)));
+  // The shot flies along the arrow, the opposite of the spine's right axis,
+  // with a lift; the body turns about its upright axis, so the arrow swings
+  // between the two sides and into the screen.
+  float sideways = -sight.spineRight.x * (d.x >= 0 ? 1.0f : -1.0f);
   if (finger_.down()) {
     double held = now - finger_.pressedAt();
-    bool pointsRight = glm::dot(aim, want) > std::cos(20.0f * engine::Mathf::Deg2Rad);
     // Judge only an arrow seen while holding; give up on a wait that goes on too long.
-    if ((sight.time > finger_.pressedAt() && pointsRight) || held > 4.0) finger_.TryRelease(now);
+    if ((sight.time > finger_.pressedAt() && sideways > 0.6f) || held > 2.5) finger_.TryRelease(now);
     return;
   }
   if (!sight.resting() && sight.state != State::Idle) return;
   if (sight.time < finger_.releasedAt() + 0.2) return;
+  // Right above the goal: let it drop.
+  if (std::fabs(d.x) < 0.8f && d.y < 0 && !sight.resting()) return;
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});
   finger_.TryPress(now);
 }
@@ -299,7 +350,7 @@ void AutoPlayer::Roll(const Sight& sight, double now) {
     if (over || now - lastProgress_ > 1.2) finger_.TryRelease(now);
     return;
   }
-  if (!sight.resting() || sight.time < finger_.releasedAt() + 0.2) return;
+  if (!Settled(sight, now) || sight.time < finger_.releasedAt() + 0.2) return;
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});
   if (finger_.TryPress(now)) lastProgress_ = now;
 }

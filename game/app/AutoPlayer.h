@@ -26,6 +26,8 @@ class AutoPlayer : public engine::Behaviour {
   void TapToDash(const Sight& sight, double now);
   void AimAndFire(const Sight& sight, double now);
   void Roll(const Sight& sight, double now);
+  /// At rest enough to start a gesture: still, or rocking in place for a while.
+  bool Settled(const Sight& sight, double now) const;
   /// A tap: down, then up as soon as a tap has lasted.
   void Tap(double now);
   /// Starts a level afresh; a level not played before has nothing of its layout remembered.
@@ -44,7 +46,7 @@ class AutoPlayer : public engine::Behaviour {
   std::optional<engine::Vector3> jumpFrom_;
   float jumpPlanned_ = 0;
   /// How much of the swipe's modelled throw the character really gets; learned jump by jump.
-  float throwGain_ = 0.7f;
+  float throwGain_ = 1.0f;
   /// Where the finger waits between gestures, and the last time the rolling character moved toward the goal.
   double lastProgress_ = 0;
 };

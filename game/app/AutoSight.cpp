@@ -9,6 +9,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/LevelPrefab.h"
+#include "game/content/LevelObjectContainer.h"
 
 using engine::Vector3;
 
@@ -37,7 +38,14 @@ engine::Transform* GoalOf(GameManager& gm, LevelPrefab& level) {
 
 bool Sight::resting() const {
   bool calm = state == PlayerMain::PlayerState::Idle || state == PlayerMain::PlayerState::Wait;
-  return calm && std::fabs(velocity.y) < 0.5f;
+  return calm && steady;
+}
+
+bool Sight::Dangerous(float x) const {
+  for (const engine::Bounds& b : dangers) {
+    if (x > b.min().x - 1.5f && x < b.max().x + 0.8f) return true;
+  }
+  return false;
 }
 
 Vector3 Sight::target() const {
@@ -45,16 +53,46 @@ Vector3 Sight::target() const {
   return player + Vector3(levelCentre.x >= player.x ? 6.0f : -6.0f, 0.5f, 0);
 }
 
-std::optional<float> Sight::highestBetween() const {
-  if (!goal) return std::nullopt;
-  float lo = std::min(player.x, goal->x) + 0.3f, hi = std::max(player.x, goal->x) - 0.3f;
-  float reach = std::max(player.y, goal->y) + 1.0f;
-  std::optional<float> top;
+std::vector<engine::Bounds> Sight::between() const {
+  std::vector<engine::Bounds> found;
+  Vector3 to = target();
+  float lo = std::min(player.x, to.x) + 0.3f, hi = std::max(player.x, to.x) - 0.3f;
+  float reach = std::max(player.y, to.y) + 1.0f;
   for (const engine::Bounds& b : solids) {
     if (b.size().x > kStagePartWidth || b.max().x < lo || b.min().x > hi || b.min().y > reach) continue;
+    // What the character stands on, or is already above, is not in the way.
+    if (b.max().y < player.y - 0.6f && b.max().y < to.y + 0.1f) continue;
+    found.push_back(b);
+  }
+  return found;
+}
+
+std::optional<float> Sight::highestBetween() const {
+  std::optional<float> top;
+  for (const engine::Bounds& b : between()) {
     if (!top || b.max().y > *top) top = b.max().y;
   }
   return top;
+}
+
+std::optional<engine::Bounds> Sight::nearestBetween() const {
+  bool right = target().x >= player.x;
+  std::optional<engine::Bounds> nearest;
+  float best = 0;
+  for (const engine::Bounds& b : between()) {
+    float gap = right ? b.min().x - player.x : player.x - b.max().x;
+    if (gap > 0 && (!nearest || gap < best)) {
+      nearest = b;
+      best = gap;
+    }
+  }
+  return nearest;
+}
+
+std::optional<float> Sight::nearestFaceBetween() const {
+  std::optional<engine::Bounds> b = nearestBetween();
+  if (!b) return std::nullopt;
+  return target().x >= player.x ? b->min().x - player.x : player.x - b->max().x;
 }
 
 void SightMemory::Clear(bool newLevel) {
@@ -79,7 +117,10 @@ void SightMemory::Look(double now) {
   s.spineRight = player->spineRigidbody->transform().right();
   auto& upper = player->UpperRigidbodies();
   if (!upper.empty() && upper[0]) s.lowerRight = upper[0]->transform().right();
-  if (upper.size() > 2 && upper[2]) s.headRight = upper[2]->transform().right();
+  if (upper.size() > 2 && upper[2]) {
+    s.headRight = upper[2]->transform().right();
+    s.lying = upper[2]->position().y - s.player.y < 0.25f;
+  }
   if (engine::Transform* goal = GoalOf(*gm, *level); goal && OnScreen(*camera, goal->position())) {
     lastGoal_ = goal->position();
   }
@@ -88,14 +129,35 @@ void SightMemory::Look(double now) {
 
   engine::GameObject& character = player->gameObject();
   engine::Frustum view = camera->frustum();
+  // The goals are what to reach, not what to get over; what ends the level is kept apart.
+  engine::Component* goals = level->gameClearFlagsParent.Get();
+  engine::Component* failures = level->gameoverFlagsParent.Get();
   for (engine::Collider* c : level->gameObject().GetComponentsInChildren<engine::Collider>()) {
-    if (c->isTrigger || c->gameObject().transform().IsChildOf(character.transform())) continue;
+    const engine::Transform& t = c->gameObject().transform();
+    if (c->isTrigger || t.IsChildOf(character.transform()) || (goals && t.IsChildOf(goals->transform()))) continue;
     engine::Bounds b = c->bounds();
-    if (view.Intersects(b)) s.solids.push_back(b);
+    if (!view.Intersects(b)) continue;
+    (failures && t.IsChildOf(failures->transform()) ? s.dangers : s.solids).push_back(b);
   }
   Vector3 a = camera->WorldToScreenPoint(s.player), b = camera->WorldToScreenPoint(s.player + Vector3(1, 0, 0));
   s.pixelsPerUnit = std::max(1.0f, glm::length(engine::Vector2(b.x - a.x, b.y - a.y)));
 
+  // Motion as the eye takes it in, over a tenth of a second: a ball that
+  // jitters on the ground looks still. Still for a quarter of a second is
+  // standing, not the top of a jump.
+  s.steady = false;
+  for (auto it = seen_.rbegin(); it != seen_.rend(); ++it) {
+    if (now - it->time >= 0.1) {
+      s.velocity = (s.player - it->player) / static_cast<float>(now - it->time);
+      break;
+    }
+  }
+  if (std::fabs(s.velocity.y) < 0.5f) {
+    s.steady = true;
+    for (auto it = seen_.rbegin(); it != seen_.rend() && now - it->time < 0.25; ++it) {
+      if (std::fabs(it->velocity.y) >= 0.5f) s.steady = false;
+    }
+  }
   seen_.push_back(std::move(s));
   while (seen_.size() > 2 && now - seen_.front().time > kKeepSeconds) seen_.pop_front();
 }

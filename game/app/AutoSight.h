@@ -14,6 +14,10 @@ struct Sight {
   double time = 0;
   engine::Vector3 player{0.0f};
   engine::Vector3 velocity{0.0f};
+  /// No vertical motion for a moment.
+  bool steady = false;
+  /// The head no higher than the spine: the character lies on the ground.
+  bool lying = false;
   PlayerMain::PlayerState state = PlayerMain::PlayerState::Wait;
   /// The goal in view, or where it was last seen in this level.
   std::optional<engine::Vector3> goal;
@@ -21,6 +25,11 @@ struct Sight {
   engine::Vector3 lowerRight{1, 0, 0}, spineRight{1, 0, 0}, headRight{1, 0, 0};
   /// Solid level objects in view, in world bounds.
   std::vector<engine::Bounds> solids;
+  /// What ends the level on touch (spikes, hazards) in view.
+  std::vector<engine::Bounds> dangers;
+
+  /// Whether coming down at x lands on or beside something that ends the level.
+  bool Dangerous(float x) const;
   /// Screen pixels per world unit at the character's depth.
   float pixelsPerUnit = 40.0f;
 
@@ -31,8 +40,14 @@ struct Sight {
   bool resting() const;
   /// The goal, or before it shows a point across the level at the character's height.
   engine::Vector3 target() const;
+  /// The solids between the character and the goal that stand in the way.
+  std::vector<engine::Bounds> between() const;
   /// The highest top of a solid that stands between the character and the goal.
   std::optional<float> highestBetween() const;
+  /// How far ahead, toward the goal, the nearest such solid begins.
+  std::optional<float> nearestFaceBetween() const;
+  /// That nearest solid.
+  std::optional<engine::Bounds> nearestBetween() const;
 };
 
 /// Looks at the level each frame and hands out what was seen a reaction time

@@ -6,6 +6,7 @@
 #include "engine/core/Template.h"
 #include "game/app/AutoPlayer.h"
 #include "game/app/ContactSheet.h"
+#include "game/app/Playthrough.h"
 #include "game/app/RunReporter.h"
 
 namespace {
@@ -28,6 +29,8 @@ void AddGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("[TABLE...]");
   app.add_option("--contact-sheet", options.contactSheet,
                  "Write one PNG with a labelled picture of every level of the table at its start, then quit");
+  app.add_flag("--playthrough", options.playthrough,
+               "Play every level of the table once with the autoplayer; exit 1 when one is not cleared within 3 tries of 60 s");
 }
 
 void InstallGame(engine::Engine& engine, const GameOptions& options) {
@@ -39,6 +42,7 @@ void InstallGame(engine::Engine& engine, const GameOptions& options) {
   }
   engine::GameObject& tools = engine.scene().CreateGameObject("RunTools");
   tools.AddComponent<RunReporter>().printResults = options.printResults;
-  if (options.autoplay) tools.AddComponent<AutoPlayer>();
   if (!options.contactSheet.empty()) tools.AddComponent<ContactSheet>().path = options.contactSheet;
+  if (options.autoplay || options.playthrough) tools.AddComponent<AutoPlayer>();
+  if (options.playthrough) tools.AddComponent<Playthrough>();
 }

@@ -24,6 +24,8 @@ struct GameOptions {
   std::vector<std::string> checkTables;
   /// Writes one picture of every level of the table at its first playable frame, then quits.
   std::string contactSheet;
+  /// Play the table once through with the autoplayer and exit with its verdict.
+  bool playthrough = false;
 
   /// The game's options now in force (set by InstallGame).
   static const GameOptions& Current();

@@ -1,6 +1,7 @@
 #include "game/content/Coins.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
@@ -92,6 +93,21 @@ engine::Routine CoinCollisionDetector::CoEnableAfterSlowMotion() {
   });
   if (coinCollider) coinCollider->SetEnabled(true);
   engine::Log::Info("CoinCollider Set");
+  if (homingSpeed <= 0) co_return;
+  co_await engine::WaitSeconds(homingDelay);
+  // Until the player's touch takes it (the body turns kinematic): steer at the chest.
+  while (myRigidbody && !myRigidbody->isKinematic) {
+    PlayerMain* player = LevelServices::Player();
+    if (player && player->spineRigidbody) {
+      engine::Vector3 to = player->spineRigidbody->position() - myRigidbody->position();
+      float distance = glm::length(to);
+      if (distance > 1e-3f) {
+        float turn = engine::Mathf::Clamp01(engine::Time::deltaTime() * 6.0f);
+        myRigidbody->SetVelocity(glm::mix(myRigidbody->velocity(), to / distance * homingSpeed, turn));
+      }
+    }
+    co_await engine::NextFrame();
+  }
 }
 
 void CoinCollisionDetector::OnCollisionEnter(const engine::Collision& collision) {

@@ -35,12 +35,17 @@ class CoinGenerator : public engine::Behaviour {
 };
 
 /// On each coin: collectable once slow motion is over; the player's touch pays its value.
+/// With a `homingSpeed` the coin, once collectable and `homingDelay` seconds
+/// into its toss, flies at the player's chest, so the coins of the rivals a
+/// player knocks out come to the player instead of dropping out of reach.
 class CoinCollisionDetector : public engine::Behaviour {
  public:
   engine::Ref<engine::Rigidbody> myRigidbody;
   engine::Ref<engine::Collider> coinCollider;
   engine::Ref<engine::ParticleSystem> getPaticle;
-  REFLECT(myRigidbody, coinCollider, getPaticle)
+  float homingSpeed = 0;  // units per second; 0: the coin only falls
+  float homingDelay = 0.3f;
+  REFLECT(myRigidbody, coinCollider, getPaticle, homingSpeed, homingDelay)
 
   void OnEnable() override;
   void OnCollisionEnter(const engine::Collision& collision) override;

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/content/FartCPUMover.h"
 #include "game/content/FartDieBehavior.h"
 #include "game/content/NPCDieBehavior.h"
@@ -19,6 +20,9 @@ void CharacterFace::Start() {
   mover_ = GetComponent<FartCPUMover>();
   fartDie_ = GetComponent<FartDieBehavior>();
   npcDie_ = GetComponent<NPCDieBehavior>();
+  if (body && headPart >= 0 && headPart < static_cast<int>(body->parts.size())) {
+    headWidth_ = body->parts[static_cast<std::size_t>(headPart)].scale.x;
+  }
   Show(CurrentMood());
 }
 
@@ -66,9 +70,16 @@ void CharacterFace::TurnToCamera() {
   face->SetPositionAndRotation(centre, engine::Math::LookRotation(-toCamera, glm::normalize(up)));
 }
 
+void CharacterFace::FollowHeadWidth() {
+  if (!face || !body || headWidth_ <= 0 || headPart >= static_cast<int>(body->parts.size())) return;
+  float ratio = body->parts[static_cast<std::size_t>(headPart)].scale.x / headWidth_;
+  face->SetLocalScale({ratio, 1.0f, ratio});
+}
+
 void CharacterFace::LateUpdate() {
   Show(CurrentMood());
   TurnToCamera();
+  FollowHeadWidth();
   if (dizzy && shown_ == Mood::KnockedOut) {
     dizzy->SetLocalRotation(dizzy->localRotation() *
                             engine::Math::AngleAxis(dizzySpeed * engine::Time::deltaTime(), Vector3(0, 1, 0)));

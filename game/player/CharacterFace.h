@@ -6,6 +6,9 @@ class PlayerMain;
 class FartCPUMover;
 class FartDieBehavior;
 class NPCDieBehavior;
+namespace engine {
+class SkinnedMeshRenderer;
+}
 
 /// A character's face and what sits on its head (hair, hats, lips), kept
 /// turned to the camera with the crown pointing away from the chest, and
@@ -29,7 +32,11 @@ class CharacterFace : public engine::Behaviour {
   /// Spun about the crown while knocked out (the circling stars).
   engine::Ref<engine::Transform> dizzy;
   float dizzySpeed = 240;  // degrees a second
-  REFLECT(face, head, below, calm, strain, knockedOut, happy, dizzy, dizzySpeed)
+  /// The body part the head is drawn with: the face narrows as that part is
+  /// squeezed (into a toilet), so no eyes are left floating beside it.
+  engine::Ref<engine::SkinnedMeshRenderer> body;
+  int headPart = -1;
+  REFLECT(face, head, below, calm, strain, knockedOut, happy, dizzy, dizzySpeed, body, headPart)
 
   void Start() override;
   void LateUpdate() override;
@@ -42,11 +49,13 @@ class CharacterFace : public engine::Behaviour {
  private:
   void Show(Mood mood);
   void TurnToCamera();
+  void FollowHeadWidth();
 
   engine::Ref<PlayerMain> player_;
   engine::Ref<FartCPUMover> mover_;
   engine::Ref<FartDieBehavior> fartDie_;
   engine::Ref<NPCDieBehavior> npcDie_;
+  float headWidth_ = 0;
   Mood shown_ = Mood::Calm;
   bool shownOnce_ = false;
 };

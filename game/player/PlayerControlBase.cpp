@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/ragdoll/ActiveRagdoll.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/InputProvider.h"
@@ -95,11 +96,16 @@ void BallControlBase::BallSetUp() {
   PlayerMain* player = Player();
   if (!player) return;
   engine::GameObject& character = player->gameObject();
-  character.SetActive(false);
+  // The character is turned in place, not switched off and on around the
+  // turn: switching it off drops its joints, and they come back with the
+  // turned pose as their rest pose, which the muscles then fight without
+  // end (the body races from wall to wall). Stopping every body gives the
+  // clean start the switch was for.
   character.transform().SetLocalEulerAngles({0, 180, 0});
-  character.SetActive(true);
   auto& upper = player->UpperRigidbodies();
   for (Rigidbody* body : character.GetComponentsInChildren<Rigidbody>(true)) {
+    body->SetVelocity(Vector3(0.0f));
+    body->SetAngularVelocity(Vector3(0.0f));
     body->interpolation = engine::RigidbodyInterpolation::Extrapolate;
     for (auto& u : upper) {
       if (u.Get() == body) body->constraints = engine::RigidbodyConstraints::FreezeRotationX | engine::RigidbodyConstraints::FreezeRotationZ;
@@ -110,6 +116,11 @@ void BallControlBase::BallSetUp() {
   if (!ball.root) return;
   ball.root->transform().SetLocalScale(Vector3(sphereColliderScale));
   for (engine::Collider* c : ball.root->GetComponentsInChildren<engine::Collider>(true)) c->material = physicMaterial;
+  // The ball wraps the whole body: against its own limbs it would push them
+  // off the joints and the character would fly apart.
+  for (Rigidbody* body : character.GetComponentsInChildren<Rigidbody>(true)) {
+    if (body != player->spineRigidbody.Get()) engine::Physics::IgnoreCollision(*player->spineRigidbody, *body);
+  }
 }
 
 void BallControlBase::KeepPosition(bool capRise) {

@@ -68,17 +68,12 @@ float SampleShadow(int cascade, vec3 p) {
   float depth = q.z - uShadowTexel.z;
   float o = uShadowTexel.w;
   float layer = float(cascade);
-  // Eight taps on two rings over the filtered map: an edge a few texels soft.
-  float sum = 0.0;
-  sum += texture(uShadowMap, vec4(q.xy + vec2(-0.7, -0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.7, -0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(-0.7, 0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.7, 0.7) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(-2.0, 0.0) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(2.0, 0.0) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.0, -2.0) * o, layer, depth));
-  sum += texture(uShadowMap, vec4(q.xy + vec2(0.0, 2.0) * o, layer, depth));
-  return sum * 0.125;
+  // Four filtered taps a texel apart: a soft edge at the cost of the old hard one.
+  float sum = texture(uShadowMap, vec4(q.xy + vec2(-1.0, -1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(1.0, -1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(-1.0, 1.0) * o, layer, depth));
+  sum += texture(uShadowMap, vec4(q.xy + vec2(1.0, 1.0) * o, layer, depth));
+  return sum * 0.25;
 }
 
 float Shadow(vec3 n) {
@@ -106,7 +101,8 @@ void main() {
   fragColor = base;
 #else
   vec3 n = normalize(vNormal);
-  base.rgb = mix(base.rgb, _PatternColor.rgb, Checks(vWorldPos, n) * _PatternColor.a);
+  // Uniform branches: surfaces without checks or rim light skip their cost.
+  if (_PatternColor.a > 0.0) base.rgb = mix(base.rgb, _PatternColor.rgb, Checks(vWorldPos, n) * _PatternColor.a);
   float ndl = dot(n, -uLightDir.xyz);
   float shadow = ndl > 0.0 ? Shadow(n) : 1.0;
 #if defined(LIT)
@@ -127,9 +123,11 @@ void main() {
   }
   vec3 shade = _ShadeColor.rgb;
   vec3 c = base.rgb * mix(shade, vec3(1.0), lit * sunlit) * light;
-  vec3 toCamera = normalize(uCameraPos.xyz - vWorldPos);
-  float rim = pow(1.0 - clamp(dot(n, toCamera), 0.0, 1.0), 3.0);
-  c += _RimColor.rgb * rim * _RimColor.a;
+  if (_RimColor.a > 0.0) {
+    vec3 toCamera = normalize(uCameraPos.xyz - vWorldPos);
+    float edge = 1.0 - clamp(dot(n, toCamera), 0.0, 1.0);
+    c += _RimColor.rgb * (edge * edge * edge) * _RimColor.a;
+  }
   fragColor = vec4(c + _EmissionColor.rgb, base.a);
 #endif
 #endif

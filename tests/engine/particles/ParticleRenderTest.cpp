@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -89,6 +90,39 @@ TEST_F(ParticleRenderTest, SwitchedOffEmitterDrawsNothing) {
   if (!picture) GTEST_SKIP() << "no OpenGL context on this machine";
   EXPECT_TRUE(emitter_->isPlaying());
   EXPECT_LT(At(*picture, 80, 80).r, 30);
+}
+
+/// Which pixels of a capture came out red.
+std::vector<bool> RedMask(const Texture2D& t) {
+  std::vector<bool> mask;
+  for (int y = 0; y < t.height(); ++y) {
+    for (int x = 0; x < t.width(); ++x) mask.push_back(At(t, x, y).r > 128);
+  }
+  return mask;
+}
+
+TEST_F(ParticleRenderTest, EachSpriteDrawsItsOwnShape) {
+  std::map<ParticleSprite, std::vector<bool>> masks;
+  for (ParticleSprite sprite : {ParticleSprite::Dot, ParticleSprite::Puff, ParticleSprite::Square, ParticleSprite::Star}) {
+    emitter_->Clear();
+    emitter_->renderer.sprite = sprite;
+    emitter_->Emit(1);
+    auto picture = Capture();
+    if (!picture) GTEST_SKIP() << "no OpenGL context on this machine";
+    EXPECT_GT(At(*picture, 80, 80).r, 150) << "every sprite covers its middle";
+    masks[sprite] = RedMask(*picture);
+  }
+  auto count = [](const std::vector<bool>& m) { return std::count(m.begin(), m.end(), true); };
+  // A star reaches past the dot's rim at its points and falls short of it between them.
+  const auto &dot = masks[ParticleSprite::Dot], &star = masks[ParticleSprite::Star];
+  bool starOnly = false, dotOnly = false;
+  for (std::size_t i = 0; i < dot.size(); ++i) {
+    starOnly |= star[i] && !dot[i];
+    dotOnly |= dot[i] && !star[i];
+  }
+  EXPECT_TRUE(starOnly && dotOnly);
+  EXPECT_GT(count(masks[ParticleSprite::Square]), count(dot)) << "a chip fills more of its square than a dot";
+  EXPECT_NE(masks[ParticleSprite::Puff], dot);
 }
 
 }  // namespace

@@ -9,6 +9,23 @@ using engine::Rigidbody;
 using engine::SphereCollider;
 using engine::Vector3;
 
+TEST_F(PhysicsTest, AnIgnoredPairOverlapsInPeaceAndCollidesAgainOnceReleased) {
+  Physics::gravity = Vector3(0.0f);
+  Rigidbody& a = Ball({0, 0, 0}, 0.5f, "A");
+  Rigidbody& b = Ball({0.3f, 0, 0}, 0.5f, "B");
+  Rigidbody& c = Ball({-0.55f, 0, 0}, 0.3f, "C");  // overlaps A only
+  Physics::IgnoreCollision(a, b);
+  EXPECT_TRUE(Physics::GetIgnoreCollision(b, a));
+  Step(10);
+  EXPECT_NEAR(b.position().x, 0.3f, 1e-3f) << "not pushed out of the ball it ignores";
+  EXPECT_LT(c.position().x, -0.6f) << "the pair that was not set apart still separates";
+
+  Physics::IgnoreCollision(a, b, false);
+  Step(10);
+  EXPECT_GT(b.position().x - a.position().x, 0.5f);
+  Physics::ResetSettings();
+}
+
 TEST_F(PhysicsTest, LandingBodyGetsOneCollisionEnterWithContactData) {
   auto& ground = Ground();
   auto& groundLog = ground.AddComponent<Recorder>();

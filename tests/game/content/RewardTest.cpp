@@ -59,6 +59,35 @@ TEST_F(RewardTest, CoinsStayHiddenOutsidePlay) {
   EXPECT_EQ(generator.pairCount(), 1u);
 }
 
+/// A released coin whose player is five units away.
+struct HomingCase {
+  const char* name;
+  float homingSpeed;
+  bool taken;
+};
+class CoinHomingTest : public RewardTest, public ::testing::WithParamInterface<HomingCase> {};
+
+TEST_P(CoinHomingTest, AHomingCoinFliesToThePlayersChestAndIsTakenThereAPlainOneStays) {
+  MakePlayer({5, 0, 0});
+  auto& coin = Object("Coin", {0, 1, 0});
+  engine::Rigidbody& body = Body(coin);
+  auto& detector = coin.AddComponent<CoinCollisionDetector>();
+  detector.myRigidbody = &body;
+  detector.coinCollider = coin.GetComponent<engine::SphereCollider>();
+  detector.homingSpeed = GetParam().homingSpeed;
+  Seconds(2);
+  EXPECT_EQ(body.isKinematic, GetParam().taken) << "the player's touch takes the coin";
+  if (GetParam().taken) {
+    EXPECT_GT(body.position().x, 4.5f) << "it stopped where it met the chest, which started at x = 5";
+  } else {
+    EXPECT_NEAR(body.position().x, 0, 1e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Coins, CoinHomingTest,
+                         ::testing::Values(HomingCase{"Homing", 12, true}, HomingCase{"Plain", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class FeverItemTest : public RewardTest {
  protected:
   FeverTimeItem& MakeItem(std::vector<int> versions) {

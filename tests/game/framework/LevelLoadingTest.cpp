@@ -80,6 +80,37 @@ TEST_F(LevelLoadingTest, TheLevelCountFromPreferencesRaisesTheIndexAndTheListWra
   EXPECT_EQ(StoredProgress()["levelIndex"], 24);
 }
 
+// The level after a clear is built while the result shows, asleep under a
+// holder, and the change wakes that very tree at the scene's root.
+TEST_F(LevelLoadingTest, TheNextLevelIsBuiltDuringTheResultDelayAndWokenAtTheChange) {
+  StartPlaying();
+  LevelPrefab* played = levels().currentLevel();
+  ASSERT_TRUE(played);
+  auto staging = [&]() -> engine::GameObject* {
+    for (engine::GameObject* root : scene().rootObjects()) {
+      if (root->name() == "Next level") return root;
+    }
+    return nullptr;
+  };
+  Clear();
+  ASSERT_GT(RunUntil([&] { return staging() != nullptr; }, 30), 0) << "nothing was built ahead";
+  engine::GameObject* holder = staging();
+  EXPECT_FALSE(holder->activeInHierarchy());
+  LevelPrefab* staged = holder->GetComponentInChildren<LevelPrefab>(true);
+  ASSERT_TRUE(staged);
+  EXPECT_FALSE(staged->gameObject().activeInHierarchy()) << "asleep until the change";
+  EXPECT_EQ(levels().currentLevel(), played) << "the cleared level still shows";
+  engine::ObjectId stagedId = staged->gameObject().GetInstanceID();
+
+  ASSERT_TRUE(UntilAnotherLevelPlays());
+  LevelPrefab* now = levels().currentLevel();
+  EXPECT_EQ(now->gameObject().GetInstanceID(), stagedId);
+  EXPECT_TRUE(now->gameObject().activeInHierarchy());
+  EXPECT_EQ(now->gameObject().parentObject(), nullptr);
+  EXPECT_EQ(staging(), nullptr) << "the holder goes with the change";
+  EXPECT_EQ(levels().pureLevelIndex(), 1);
+}
+
 TEST_F(LevelLoadingTest, AStoredIndexAboveTheLevelCountIsKept) {
   StartPlaying();
   gm().SaveLevelData(8);
@@ -152,6 +183,7 @@ TEST_F(LevelLoadingTest, AFailedLevelIsNamedInTheLogAndTheFallbackTablePlays) {
     run.levelTable = "Broken";
     StartPlaying(run);
     EXPECT_TRUE(Logged(std::string("Failed to load level table : ") + failed + " , so load LevelTables/25 instead."));
+    EXPECT_EQ(CurrentLevelName(), LevelName(FallbackEntries().at(0)));
     Stop();
     lines.clear();
   }
@@ -181,8 +213,12 @@ class SeamlessTest : public LevelLoadingTest {
  protected:
   void SetUp() override {
     LevelLoadingTest::SetUp();
+    // The tutorial levels stacked: their stage sizes are the figures below.
+    AddAsset("LevelTables/SeamlessTutorial.json", R"({"levelsName": ["Tutorial/Level1", "Tutorial/Level2", "Tutorial/Level3",
+      "Tutorial/Level4", "Tutorial/Level5", "Tutorial/Level6"], "playerParameterScriptable": "PlayerParameters/22",
+      "_playerControl": "PlayerControls/PlayerControl19a", "isSeamless": true, "controlType": 1})");
     Run run;
-    run.levelTable = "Seamless";
+    run.levelTable = "SeamlessTutorial";
     StartPlaying(run);
   }
   static void ExpectPlacedBelow(LevelPrefab& upper, LevelPrefab& lower) {

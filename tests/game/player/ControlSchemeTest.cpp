@@ -1,9 +1,12 @@
+#include <map>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Resources.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ragdoll/ActiveRagdoll.h"
 #include "game/player/PlayerControl19a.h"
 #include "game/player/PlayerControl_GunSprint033.h"
 #include "game/player/PlayerControl_Korogarimasu.h"
@@ -25,12 +28,14 @@ class ControlSchemeTest : public GameTest {
   static constexpr float kStep = 1.0f / 120;
 
   void PlayWithStandIn(const std::string& table) {
-    // The shipped table with its levels loaded one by one: the level's own
-    // character, left alone, may roll off and restart a seamless level, and
-    // with it the scheme, in the middle of a check.
+    // The shipped table's scheme on a plain level loaded on its own: the
+    // level's own character, left alone, must neither restart a seamless
+    // level (and with it the scheme) nor land (which resets the scheme's
+    // flags) in the middle of a check.
     std::ifstream in(engine::Resources::Root() / "LevelTables" / (table + ".json"));
     auto json = nlohmann::json::parse(in);
     json["isSeamless"] = false;
+    json["levelsName"] = {"Tutorial/Level1"};
     AddAsset("LevelTables/" + table + "OneByOne.json", json.dump());
     Run run;
     run.levelTable = table + "OneByOne";
@@ -229,6 +234,43 @@ TEST_P(HoldAndDragTap, OnlyAHoldStartsAFart) {
 INSTANTIATE_TEST_SUITE_P(Taps, HoldAndDragTap,
                          ::testing::Values(TapCase{"OneFrame", 1, false}, TapCase{"TwoFrames", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The rolling schemes wrap the character in a ball; it must still hold together.
+class BallSchemeTest : public GameTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  /// Each body's distance from the body its joint holds it to, by muscle.
+  static std::map<std::string, float> JointLengths() {
+    std::map<std::string, float> lengths;
+    for (auto& m : player().ActiveRagdoll()->muscles) {
+      engine::ConfigurableJoint* j = m.joint.Get();
+      if (!j || !j->connectedBody) continue;
+      lengths[m.name] = glm::distance(j->transform().position(), j->connectedBody->transform().position());
+    }
+    return lengths;
+  }
+};
+
+TEST_P(BallSchemeTest, TheBallDoesNotPushTheLimbsOffTheBody) {
+  StartPlaying();  // the plain scheme: the character as built
+  Frames(30);
+  auto rest = JointLengths();
+  Run run;
+  run.levelTable = GetParam();
+  Stop();
+  StartPlaying(run);
+  Frames(30);
+  for (auto& [name, length] : JointLengths()) {
+    EXPECT_LT(length, rest[name] + 0.1f) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BallSchemeTest, ::testing::Values("GunSprint", "GunSprint033", "Korogarimasu"));
 
 }  // namespace
 }  // namespace gametest
