@@ -245,9 +245,10 @@ void InputSystem::OnShutdown() {
 
 void AddInputOptions(CLI::App& app, InputConfig& config) {
   app.add_option("--input-script", config.scriptPath,
-                 "JSON list of timed input events (press, move, release, key) addressed by frame");
+                 "JSON timed input events (press, move, release, key) addressed by frame, positions in the space "
+                 "the script names (physical screen pixels, 0-1 of the screen, or render pixels)");
   app.add_option("--input-record", config.recordPath,
-                 "Write the run's input to this file as an input script when the run ends");
+                 "Write the run's input to this file as an input script (physical screen pixels) when the run ends");
 }
 
 InputSystem& InstallInput(Engine& engine, const InputConfig& config) {

@@ -197,6 +197,9 @@ engine::Routine LevelManager::CoPrepareNextLevel() {
 
 engine::Routine LevelManager::TransitionHead() {
   while (!levelMoveRequest_) co_await engine::NextFrame();
+  // A level shown for a while after its end has the next one built in the
+  // meantime, so the change itself only wakes it.
+  if (delayTime_ > 0 && !isSeamLess) StartRoutine(CoStageLevel(*levelMoveRequest_));
   co_await engine::WaitSeconds(delayTime_);
   isLoadingLevel_ = true;
   int request = levelMoveRequest_.value_or(0);
@@ -219,7 +222,7 @@ void LevelManager::DestroyLevel(engine::Ref<LevelPrefab>& level) {
   level.Reset();
 }
 
-LevelPrefab* LevelManager::CreateLevel(int index) {
+LevelPrefab* LevelManager::CreateLevel(int index, engine::GameObject* parent) {
   Log::Info(fmt::format("goToNextLevel{}levels{}", index, levelsName_.size()));
   if (index < 0 || index >= static_cast<int>(levelsName_.size())) index = 0;
   auto tmpl = engine::Resources::LoadTemplate("Levels/" + levelsName_[static_cast<std::size_t>(index)]);
@@ -232,7 +235,7 @@ LevelPrefab* LevelManager::CreateLevel(int index) {
     Log::Error(fmt::format("Failed to create the level {}", index));
     return nullptr;
   }
-  auto result = engine::Instantiate(scene(), *tmpl);
+  auto result = engine::Instantiate(scene(), *tmpl, parent);
   if (!result.root) {
     Log::Error(fmt::format("Failed to create the level {}", tmpl->path()));
     return nullptr;
@@ -242,10 +245,51 @@ LevelPrefab* LevelManager::CreateLevel(int index) {
   return level;
 }
 
+// Two frames after the end, clear of the frame that ends the level (its
+// results and effects), and only while the same change is still to come.
+engine::Routine LevelManager::CoStageLevel(int request) {
+  co_await engine::NextFrame();
+  co_await engine::NextFrame();
+  if (isLoadingLevel_ || levelMoveRequest_ != request) co_return;
+  StageLevel(request);
+}
+
+void LevelManager::StageLevel(int request) {
+  DropStagedLevel();
+  int count = static_cast<int>(levelsName_.size());
+  if (count == 0) return;
+  int index = (currentLevelData + request) % count;
+  if (index < 0) index += count;
+  // A level that will not load is left to the change, which falls back as it always has.
+  if (!engine::Resources::LoadTemplate("Levels/" + levelsName_[static_cast<std::size_t>(index)])) return;
+  engine::GameObject& holder = scene().CreateGameObject("Next level");
+  holder.SetActive(false);
+  stagingHolder_ = engine::Ref<engine::GameObject>(&holder);
+  stagedLevel_ = engine::Ref<LevelPrefab>(CreateLevel(index, &holder));
+  stagedIndex_ = index;
+}
+
+LevelPrefab* LevelManager::TakeStagedLevel(int index) {
+  LevelPrefab* level = stagedIndex_ == index ? stagedLevel_.Get() : nullptr;
+  // Woken where it would have been built: at the root, at the end of the scene's roots.
+  if (level) level->transform().SetParent(nullptr, true);
+  stagedLevel_.Reset();
+  DropStagedLevel();
+  return level;
+}
+
+void LevelManager::DropStagedLevel() {
+  if (engine::GameObject* holder = stagingHolder_.Get()) scene().DestroyImmediate(*holder);
+  stagingHolder_.Reset();
+  stagedLevel_.Reset();
+  stagedIndex_ = -1;
+}
+
 engine::Routine LevelManager::CoPlainLevel() {
   co_await TransitionHead();
   DestroyLevel(currentLevel_);
-  currentLevel_ = engine::Ref<LevelPrefab>(CreateLevel(normalizedLevelIndex()));
+  LevelPrefab* staged = TakeStagedLevel(normalizedLevelIndex());
+  currentLevel_ = engine::Ref<LevelPrefab>(staged ? staged : CreateLevel(normalizedLevelIndex()));
   if (LevelPrefab* level = currentLevel_.Get()) level->Init(addLevelHeight_);
   co_await engine::NextFrame();
   LevelStart();

@@ -60,7 +60,13 @@ class LevelManager : public engine::Behaviour {
 
  private:
   std::shared_ptr<const LevelTable> LoadErrorFallback(std::string failed);
-  LevelPrefab* CreateLevel(int index);
+  LevelPrefab* CreateLevel(int index, engine::GameObject* parent = nullptr);
+  /// Builds the level that `request` leads to under an inactive holder, woken later by TakeStagedLevel.
+  void StageLevel(int request);
+  /// The staged level, woken at the scene's root, when it is the one for `index`; null otherwise.
+  LevelPrefab* TakeStagedLevel(int index);
+  void DropStagedLevel();
+  engine::Routine CoStageLevel(int request);
   void PlaceNextLevel();
   void LevelStart();
   engine::Routine TransitionHead();
@@ -75,6 +81,9 @@ class LevelManager : public engine::Behaviour {
   std::shared_ptr<const ::PlayerParameterScriptable> parameterAsset_;
   engine::Ref<PlayerControlBase> playerControl_;
   engine::Ref<LevelPrefab> beforeLevel_, currentLevel_, nextLevel_;
+  engine::Ref<engine::GameObject> stagingHolder_;
+  engine::Ref<LevelPrefab> stagedLevel_;
+  int stagedIndex_ = -1;
   std::optional<int> levelMoveRequest_;
   float delayTime_ = 0;
   bool isCoLevelLoadRunning_ = false;

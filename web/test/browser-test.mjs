@@ -92,6 +92,32 @@ async function lookAtScreen(client, name) {
   return colours;
 }
 
+// Where on the screen a colour shows: the centre of its pixels, in CSS
+// pixels, as a person finds a button by its look.
+async function findColour(client, hex) {
+  const { data } = await client.Page.captureScreenshot({ format: "png" });
+  return evaluate(client, `new Promise((done, fail) => {
+    const want = [1, 3, 5].map((i) => parseInt(${JSON.stringify(hex)}.slice(i, i + 2), 16));
+    const image = new Image();
+    image.onload = () => {
+      const c = document.createElement("canvas");
+      c.width = ${W}; c.height = ${H};
+      const g = c.getContext("2d");
+      g.drawImage(image, 0, 0, c.width, c.height);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      let n = 0, sx = 0, sy = 0;
+      for (let i = 0; i < px.length; i += 4) {
+        if (Math.abs(px[i] - want[0]) + Math.abs(px[i + 1] - want[1]) + Math.abs(px[i + 2] - want[2]) > 24) continue;
+        const p = i / 4;
+        n++; sx += p % c.width; sy += Math.floor(p / c.width);
+      }
+      done(n ? { x: sx / n, y: sy / n, pixels: n } : null);
+    };
+    image.onerror = () => fail(new Error("the screenshot did not decode"));
+    image.src = "data:image/png;base64,${data}";
+  })`);
+}
+
 async function tap(client, x, y) {
   await touch(client, "touchStart", [[x, y]]);
   await sleep(80);
@@ -105,8 +131,11 @@ async function storedProgress(client) {
   if (!text) throw new Error("nothing is stored in the browser");
   const record = JSON.parse(text)["Vexlo.HyperCasual.SystemService.SaveData"];
   if (!record) throw new Error("the kit record is not stored");
-  const user = JSON.parse(JSON.parse(record.v).userData);
-  return { levelIndex: user.levelIndex, money: user.money, forceLevel: user.fartforceLevel };
+  const kit = JSON.parse(record.v);
+  const user = JSON.parse(kit.userData);
+  const group = (kit.testGroupValues || []).find((v) => v.startsWith("LevelTable_"));
+  return { levelIndex: user.levelIndex, money: user.money, forceLevel: user.fartforceLevel,
+           levelTable: group ? group.slice("LevelTable_".length) : null };
 }
 
 /// Resolves once every save has reached the browser's storage.
@@ -123,17 +152,59 @@ async function waitForStorage(client, seconds) {
   throw new Error("the saves did not reach the browser's storage");
 }
 
-// Hold toward where the character should go, let go, look, and press
-// again: a person steers the same way until the character lands on the goal.
+// The goal pad as a person sees it: the largest yellow patch on the screen
+// (the character is yellow too, but much thinner). Centre in CSS pixels.
+async function findGoalPad(client) {
+  const { data } = await client.Page.captureScreenshot({ format: "png" });
+  return evaluate(client, `new Promise((done, fail) => {
+    const image = new Image();
+    image.onload = () => {
+      const cell = 6, cw = Math.floor(${W} / cell), ch = Math.floor(${H} / cell);
+      const c = document.createElement("canvas");
+      c.width = cw; c.height = ch;
+      const g = c.getContext("2d");
+      g.drawImage(image, 0, 0, cw, ch);
+      const px = g.getImageData(0, 0, cw, ch).data;
+      const yellow = new Uint8Array(cw * ch);
+      for (let i = 0; i < yellow.length; ++i) {
+        const r = px[4 * i], gr = px[4 * i + 1], b = px[4 * i + 2];
+        yellow[i] = r > 200 && gr > 160 && b < 140 && r - b > 110 ? 1 : 0;
+      }
+      let best = null;
+      const seen = new Uint8Array(cw * ch);
+      for (let start = 0; start < yellow.length; ++start) {
+        if (!yellow[start] || seen[start]) continue;
+        const stack = [start];
+        seen[start] = 1;
+        let n = 0, sx = 0, sy = 0;
+        while (stack.length) {
+          const i = stack.pop();
+          const x = i % cw, y = (i - x) / cw;
+          n++; sx += x; sy += y;
+          for (const j of [x > 0 ? i - 1 : -1, x < cw - 1 ? i + 1 : -1, i - cw, i + cw]) {
+            if (j >= 0 && j < yellow.length && yellow[j] && !seen[j]) { seen[j] = 1; stack.push(j); }
+          }
+        }
+        if (!best || n > best.n) best = { n, x: (sx / n + 0.5) * cell, y: (sy / n + 0.5) * cell };
+      }
+      done(best && best.n >= 40 ? best : null);
+    };
+    image.onerror = () => fail(new Error("the screenshot did not decode"));
+    image.src = "data:image/png;base64,${data}";
+  })`);
+}
+
+// Hold-and-drag farts toward the finger: hold a little above the goal pad,
+// let go, look, and press again, until the character lands on it.
 async function flyToGoal(client, log, from) {
-  const aims = [[0.75 * W, 0.7 * H], [0.6 * W, 0.7 * H]];
-  for (let attempt = 0; attempt < 10; ++attempt) {
-    const aim = aims[attempt % aims.length];
+  for (let attempt = 0; attempt < 12; ++attempt) {
+    const pad = await findGoalPad(client);
+    const aim = pad ? [pad.x, pad.y - 0.08 * H] : [0.75 * W, 0.7 * H];
     await touch(client, "touchStart", [aim]);
-    await sleep(800);
-    if (attempt === 0) await lookAtScreen(client, "flight");
+    await sleep(400);
+    await lookAtScreen(client, attempt === 0 ? "flight" : `flight-${attempt}`);
     await touch(client, "touchMove", [[aim[0] + 2, aim[1] - 2]]);
-    await sleep(800);
+    await sleep(300);
     await touch(client, "touchEnd", []);
     try {
       return await log.waitFor(/^level (\d+) \(([^)]*)\): cleared/, from, 2.5, "the level's clear");
@@ -141,7 +212,7 @@ async function flyToGoal(client, log, from) {
       // not yet: steer again
     }
   }
-  throw new Error(`ten presses did not clear the level; last lines:\n    ${log.tail()}`);
+  throw new Error(`twelve presses did not clear the level; last lines:\n    ${log.tail()}`);
 }
 
 const results = [];
@@ -187,8 +258,14 @@ try {
     }],
     ["a tap on an upgrade in the shop spends its price", async () => {
       const start = await log.waitFor(/SaveMoney : money : (\d+)/, mark, 5, "the start money");
+      // The button is found by the colour the HUD gives it.
+      const scene = await evaluate(client, `FS.readFile("/assets/Scenes/Game.json", { encoding: "utf8" })`);
+      const button = JSON.stringify(JSON.parse(scene)).match(/"name":"ForceButton".*?"color":"(#[0-9a-fA-F]{6})"/);
+      if (!button) throw new Error("the HUD has no coloured ForceButton");
+      const at = await findColour(client, button[1]);
+      if (!at || at.pixels < 500) throw new Error(`no ${button[1]} upgrade button is on the screen`);
       const from = log.mark();
-      await tap(client, 0.185 * W, 0.81 * H);
+      await tap(client, at.x, at.y);
       const after = await log.waitFor(/SaveMoney : money : (\d+)/, from, 5, "a purchase");
       const spent = Number(start.match[1]) - Number(after.match[1]);
       if (!(spent > 0)) throw new Error(`money went from ${start.match[1]} to ${after.match[1]}`);
@@ -220,7 +297,10 @@ try {
         throw new Error(`the game started at level ${loaded.match[1]}, the stored level was ${before.levelIndex}`);
       }
       // Every start tops money up to the table's default, so only money above it can show unchanged.
-      const table = await evaluate(client, `JSON.parse(FS.readFile("/assets/OutGameStates/Default.json", { encoding: "utf8" }))`);
+      const table = await evaluate(client, `(() => {
+        const read = (path) => JSON.parse(FS.readFile("/assets/" + path + ".json", { encoding: "utf8" }));
+        return read(read("LevelTables/" + ${JSON.stringify(after.levelTable)}).outGameStates);
+      })()`);
       const expected = Math.max(before.money, table.defaultMoney);
       if (after.money !== expected) {
         throw new Error(`money ${after.money} after the reload, ${before.money} before (start money ${table.defaultMoney})`);

@@ -40,7 +40,16 @@ export async function launchPhone({ binary = process.env.CHROMIUM || "/usr/bin/c
     `--user-data-dir=${profile}`,
     `--window-size=${PHONE.width},${PHONE.height}`,
     "about:blank",
-  ], { stdio: ["ignore", "ignore", stderr ? "pipe" : "ignore"] });
+  ], { stdio: ["ignore", "ignore", stderr ? "pipe" : "ignore"], detached: true });
+  // Chromium's helper processes share its process group: ending the group ends them all.
+  const kill = () => {
+    try {
+      process.kill(-child.pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  };
+  const removeProfile = () => rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   if (stderr) child.stderr.on("data", (chunk) => stderr(String(chunk)));
   let client;
   try {
@@ -65,8 +74,8 @@ export async function launchPhone({ binary = process.env.CHROMIUM || "/usr/bin/c
     await Emulation.setDeviceMetricsOverride({ ...PHONE, mobile: true });
     await Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 5 });
   } catch (error) {
-    child.kill("SIGKILL");
-    rmSync(profile, { recursive: true, force: true });
+    kill();
+    removeProfile();
     throw error;
   }
   const close = async () => {
@@ -75,9 +84,10 @@ export async function launchPhone({ binary = process.env.CHROMIUM || "/usr/bin/c
     } catch {
       // already gone
     }
-    child.kill("SIGKILL");
-    await new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
-    rmSync(profile, { recursive: true, force: true });
+    const exited = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
+    kill();
+    await exited;
+    removeProfile();
   };
   return { client, close };
 }

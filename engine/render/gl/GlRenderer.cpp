@@ -576,7 +576,13 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
   const Camera* camera = Camera::main();
   const Light* light = Light::mainLight();
   if (!camera || !light || !hasCasterBounds_) return;
-  const int resolution = quality.shadowResolution;
+  // The map keeps its texels per screen pixel when the render scale drops, so
+  // a lower scale saves in the shadow pass as well (a power of two, 256 at least).
+  int resolution = quality.shadowResolution;
+  if (quality.renderScale < 1.0f) {
+    int scaled = std::max(256, static_cast<int>(static_cast<float>(resolution) * quality.renderScale));
+    while (resolution / 2 >= scaled) resolution /= 2;
+  }
   EnsureShadowMap(resolution);
   cascades_ = std::clamp(quality.shadowCascades, 1, 2);
   float nearZ = camera->nearClipPlane;

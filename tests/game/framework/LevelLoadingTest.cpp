@@ -80,6 +80,37 @@ TEST_F(LevelLoadingTest, TheLevelCountFromPreferencesRaisesTheIndexAndTheListWra
   EXPECT_EQ(StoredProgress()["levelIndex"], 24);
 }
 
+// The level after a clear is built while the result shows, asleep under a
+// holder, and the change wakes that very tree at the scene's root.
+TEST_F(LevelLoadingTest, TheNextLevelIsBuiltDuringTheResultDelayAndWokenAtTheChange) {
+  StartPlaying();
+  LevelPrefab* played = levels().currentLevel();
+  ASSERT_TRUE(played);
+  auto staging = [&]() -> engine::GameObject* {
+    for (engine::GameObject* root : scene().rootObjects()) {
+      if (root->name() == "Next level") return root;
+    }
+    return nullptr;
+  };
+  Clear();
+  ASSERT_GT(RunUntil([&] { return staging() != nullptr; }, 30), 0) << "nothing was built ahead";
+  engine::GameObject* holder = staging();
+  EXPECT_FALSE(holder->activeInHierarchy());
+  LevelPrefab* staged = holder->GetComponentInChildren<LevelPrefab>(true);
+  ASSERT_TRUE(staged);
+  EXPECT_FALSE(staged->gameObject().activeInHierarchy()) << "asleep until the change";
+  EXPECT_EQ(levels().currentLevel(), played) << "the cleared level still shows";
+  engine::ObjectId stagedId = staged->gameObject().GetInstanceID();
+
+  ASSERT_TRUE(UntilAnotherLevelPlays());
+  LevelPrefab* now = levels().currentLevel();
+  EXPECT_EQ(now->gameObject().GetInstanceID(), stagedId);
+  EXPECT_TRUE(now->gameObject().activeInHierarchy());
+  EXPECT_EQ(now->gameObject().parentObject(), nullptr);
+  EXPECT_EQ(staging(), nullptr) << "the holder goes with the change";
+  EXPECT_EQ(levels().pureLevelIndex(), 1);
+}
+
 TEST_F(LevelLoadingTest, AStoredIndexAboveTheLevelCountIsKept) {
   StartPlaying();
   gm().SaveLevelData(8);
