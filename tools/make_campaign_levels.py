@@ -179,7 +179,7 @@ LEVELS = [
     pad_level("14_Spikes", (-5, 0), 4.5, 1.0, gameover=[spikes("SpikesA", -1.5), spikes("SpikesB", 0),
                                                        spikes("SpikesC", 1.6)], gimics=[rival("Rival", -2.5, delay=3)]),
     pad_level("15_GloveBox", (-5, 0), 4.5, 4.0, gameover=[glove_box("Glove", 0.5, 1.2, facing=1, interval=2.5)],
-              gimics=[block("GloveStand", (0, 0.3), (1.2, 0.6, 2))]),
+              gimics=[block("GloveStand", (0, 0.3), (1.2, 0.6, 2)), bystander("Onlooker", 2.6)]),
     pad_level("16_Nozzle", (-5, 0), 4.5, 2.0, gameover=[nozzle("Nozzle", 0, 8.1, down=True)],
               gimics=[block("Beam", (0, 8.7), (6, 0.6, 4)), rival("Rival", -2, delay=3)], see=[(0, 9)]),
     pad_level("17_Jet", (-5, 0), 3, 1.5, gameover=[jet("JetBehind", 6.5, 0.1, angle=0), jet("JetAbove", 11.9, 9, angle=90)],
@@ -206,7 +206,7 @@ LEVELS = [
     pad_level("24_Updraft", (-5, 0), 4, 9.0, gimics=[updraft("Updraft", -1.5, 4.5, size=(2.5, 9, 3), force=500),
                                                       block("Chimney", (1, 4), (1, 8, 4)), rival("Rival", -3.5, delay=3)]),
     pad_level("25_RubberCup", (-5, 0), 4, 4.0, gimics=[block("Post", (-0.5, 1), (0.8, 2, 4))], player_set=CUP),
-    stage("26_Bystanders", (-5, 0), (5, 1), clear=[toilet("Toilet", 5)],
+    stage("26_Bystanders", (-5, 0), (5, 1.3), clear=[cubicle("Cubicle", 5)],
           gameover=[boxer("Boxer", 0.5, facing=1), spikes("Spikes", 3)],
           gimics=[bystander("Sparring", 1.7), bystander("Onlooker", -2.5), block("Bridge", (1.5, 3.5), (4, 0.6, 4))]),
     # --- Combinations.
