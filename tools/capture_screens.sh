@@ -59,8 +59,8 @@ for name in looks:
         json.dump(table, f)
 PY
 
-run showcase showcase assets 1300 \
-  160:rival-knocked-out 745:flight 775:toilet-takes-player 790:toilet-confetti 1270:shark
+run showcase showcase assets 1900 \
+  160:rival-knocked-out 530:flight 1565:toilet-takes-player 1600:toilet-confetti 1850:shark
 run hostiles looks-hostiles "$WORK/assets" 200 40:kisser-and-boxer 100:boxer-punch 150:kisser
 run fever looks-fever "$WORK/assets" 200 60:fever-outline 120:fever-outline-later
 
@@ -111,8 +111,8 @@ run() {  # DATA_NAME ARGS...
 run shop --frames 50 --screenshot "50:$OUT/shop.png"
 # The clear of a level with coins picked up: CLEAR! settles with its hop, the
 # reward line shows and the coins fly to the money.
-run coins --autoplay --assets "$work/assets" --level-table CaptureCoins --frames 440 \
-  --screenshot "424:$OUT/clear_coins.png"
+run coins --autoplay --assets "$work/assets" --level-table CaptureCoins --frames 610 \
+  --screenshot "596:$OUT/clear_coins.png"
 # A failure: knocked out on spikes, FAILED over the player lying in view.
 script fail "$(tap 40 0.5 0.8)" '{"frame": 60, "type": "press", "x": 0.55, "y": 0.45}' '{"frame": 68, "type": "release"}'
 run fail --assets "$work/assets" --level-table CaptureFail --input-script "$work/fail.json" --frames 250 \

@@ -16,6 +16,9 @@ namespace {
 /// Without a display there is no window to play in: say so, and show what the
 /// game does instead, with the autoplayer, headless, a few levels long.
 void NoDisplayFallback(engine::EngineConfig& config, engine::PlatformConfig& platform, GameOptions& game) {
+#ifdef __EMSCRIPTEN__
+  return;  // the page's canvas is the display
+#endif
   if (config.headless) return;
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -1,6 +1,13 @@
 #include "engine/audio/AudioClip.h"
 
+#ifdef __EMSCRIPTEN__
+#include <fstream>
+#include <iterator>
+
+#include "engine/audio/WavReader.h"
+#else
 #include <sndfile.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -87,6 +94,26 @@ class Loader {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser build: a request is decoded as it is made, or
+  // when loads are let go again.
+  void Push(std::shared_ptr<AudioLoadState> job) {
+    jobs_.push_back(std::move(job));
+    DecodeQueued();
+  }
+  void SetHeld(bool held) {
+    held_ = held;
+    DecodeQueued();
+  }
+  void DecodeQueued() {
+    while (!held_ && !jobs_.empty()) {
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      job->Decode();
+      job->Finish();
+    }
+  }
+#else
   void Push(std::shared_ptr<AudioLoadState> job) {
     std::lock_guard lock(mutex_);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
@@ -100,6 +127,7 @@ class Loader {
     }
     wake_.notify_all();
   }
+#endif
 
  private:
   void Run() {
@@ -137,8 +165,46 @@ void Deliver(AudioLoadState& state) {
 
 }  // namespace
 
+namespace {
+
+// The mixer takes mono or stereo; wider files are folded to mono.
+std::shared_ptr<AudioClip> MakeClip(const std::string& name, int channels, int frequency,
+                                    std::vector<std::int16_t> raw) {
+  if (channels > 2) {
+    std::vector<std::int16_t> mono(raw.size() / channels);
+    for (std::size_t f = 0; f < mono.size(); ++f) {
+      int sum = 0;
+      for (int c = 0; c < channels; ++c) sum += raw[f * channels + c];
+      mono[f] = static_cast<std::int16_t>(sum / channels);
+    }
+    raw = std::move(mono);
+    channels = 1;
+  }
+  return std::make_shared<AudioClip>(name, channels, frequency, std::move(raw));
+}
+
+}  // namespace
+
 namespace detail {
 
+#ifdef __EMSCRIPTEN__
+// Every shipped sound is a WAV file: the browser build reads them itself
+// instead of carrying a general decoder.
+std::shared_ptr<AudioClip> DecodeAudioFile(const std::filesystem::path& file, const std::string& name,
+                                           std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedSound sound;
+  std::string why;
+  if (!in.good() && !in.eof()) {
+    why = "cannot be read";
+  } else if (DecodeWav(bytes, sound, why)) {
+    return MakeClip(name, sound.channels, sound.frequency, std::move(sound.samples));
+  }
+  error = "could not decode " + file.string() + ": " + why;
+  return nullptr;
+}
+#else
 std::shared_ptr<AudioClip> DecodeAudioFile(const std::filesystem::path& file, const std::string& name,
                                            std::string& error) {
   SF_INFO info{};
@@ -160,20 +226,9 @@ std::shared_ptr<AudioClip> DecodeAudioFile(const std::filesystem::path& file, co
     raw.insert(raw.end(), block.begin(), block.begin() + got * info.channels);
   }
   sf_close(sf);
-  int channels = info.channels;
-  if (channels > 2) {
-    // The mixer takes mono or stereo; wider files are folded to mono.
-    std::vector<std::int16_t> mono(raw.size() / channels);
-    for (std::size_t f = 0; f < mono.size(); ++f) {
-      int sum = 0;
-      for (int c = 0; c < channels; ++c) sum += raw[f * channels + c];
-      mono[f] = static_cast<std::int16_t>(sum / channels);
-    }
-    raw = std::move(mono);
-    channels = 1;
-  }
-  return std::make_shared<AudioClip>(name, channels, info.samplerate, std::move(raw));
+  return MakeClip(name, info.channels, info.samplerate, std::move(raw));
 }
+#endif
 
 }  // namespace detail
 

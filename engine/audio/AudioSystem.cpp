@@ -1,6 +1,8 @@
 #include "engine/audio/AudioSystem.h"
 
+#ifndef __EMSCRIPTEN__
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +62,7 @@ AudioSystem::AudioSystem(AudioConfig config) : config_(std::move(config)) {
   current_ = this;
   config_.sampleRate = std::clamp(config_.sampleRate, 8000, 192000);
   OpenOutput();
+#ifndef __EMSCRIPTEN__
   if (active_ == AudioOutput::Loopback && !config_.recordPath.empty()) {
     SF_INFO info{};
     info.samplerate = config_.sampleRate;
@@ -68,6 +71,7 @@ AudioSystem::AudioSystem(AudioConfig config) : config_(std::move(config)) {
     recording_ = sf_open(config_.recordPath.c_str(), SFM_WRITE, &info);
     if (!recording_) Log::Error("audio: could not write the recording " + config_.recordPath.string());
   }
+#endif
   AttachAll();
 }
 
@@ -80,10 +84,12 @@ void AudioSystem::OnShutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   CloseOutput();
+#ifndef __EMSCRIPTEN__
   if (recording_) {
     sf_close(static_cast<SNDFILE*>(recording_));
     recording_ = nullptr;
   }
+#endif
 }
 
 std::string AudioSystem::deviceName() const {
@@ -119,8 +125,13 @@ bool AudioSystem::OpenOutput() {
     }
   }
   // Measured output must be the plain mix: no head-related filtering, no limiter.
+#ifdef __EMSCRIPTEN__
+  // Web Audio has no output limiter to turn off, and emscripten refuses a context that names one.
+  attributes_.insert(attributes_.end(), {ALC_FREQUENCY, config_.sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0});
+#else
   attributes_.insert(attributes_.end(), {ALC_FREQUENCY, config_.sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
                                          ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0});
+#endif
   ALCcontext* context = alcCreateContext(device, attributes_.data());
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
@@ -298,7 +309,13 @@ void AudioSystem::Advance(double seconds) {
 }
 
 void AudioSystem::Record(const float* frames, int count) {
+#ifdef __EMSCRIPTEN__
+  // The browser has no loopback mixer, so there is nothing to record.
+  (void)frames;
+  (void)count;
+#else
   if (recording_) sf_writef_float(static_cast<SNDFILE*>(recording_), frames, count);
+#endif
 }
 
 void AudioSystem::CheckConnection() {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/Preferences.h"
@@ -30,7 +33,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
   Log::SetMinimumPrintedLevel(config_.logLevel);
+#ifndef __EMSCRIPTEN__
+  // In the browser the log goes to the console only: the data folder is copied
+  // to the browser's storage at every save and would carry an ever longer log.
   if (config_.writeLogFile) Log::SetFile((dataDir_ / (config_.appName + ".log")).string());
+#endif
   if (!config_.assetsDir.empty()) Resources::SetRoot(config_.assetsDir);
   if (config_.usePreferencesFile) {
     Preferences::Open(dataDir_ / "preferences.json");
@@ -136,6 +143,24 @@ void Engine::Frame(double deltaSeconds) {
 }
 
 int Engine::Run() {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop and calls one frame per display refresh. Nothing
+  // after this call runs: the page lives on with main's stack left in place, so
+  // the engine and what main built stay valid.
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        auto& engine = *static_cast<Engine*>(self);
+        long long limit = engine.config().frames;
+        if (engine.quitRequested() || (limit >= 0 && Time::frameCount() >= limit)) {
+          emscripten_cancel_main_loop();
+          engine.report()["frames"] = Time::frameCount();
+          engine.WriteReport();
+          return;
+        }
+        engine.Frame();
+      },
+      this, 0, true);
+#endif
   while (!quit_ && (config_.frames < 0 || Time::frameCount() < config_.frames)) {
     auto frameStart = std::chrono::steady_clock::now();
     Frame();

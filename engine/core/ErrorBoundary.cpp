@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <exception>
+#include <typeinfo>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -12,7 +14,19 @@ namespace engine {
 namespace {
 
 std::string CurrentExceptionTypeName() {
-  std::type_info* type = abi::__cxa_current_exception_type();
+#ifdef __EMSCRIPTEN__
+  // Emscripten's exception runtime cannot name the exception in flight; a
+  // standard exception names its own type.
+  const std::type_info* type = nullptr;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    type = &typeid(e);
+  } catch (...) {
+  }
+#else
+  const std::type_info* type = abi::__cxa_current_exception_type();
+#endif
   if (!type) return "exception";
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);

@@ -1,7 +1,11 @@
 #include "engine/core/Log.h"
 
 #include <cxxabi.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <execinfo.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +129,7 @@ LogState& State() {
   return state;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string Demangle(const char* symbolLine) {
   // backtrace_symbols gives "binary(mangled+0x12) [0xaddr]".
   std::string line = symbolLine;
@@ -138,8 +143,31 @@ std::string Demangle(const char* symbolLine) {
   return std::string(name.get());
 }
 
+#endif
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The browser's own trace of the wasm and script frames, names demangled.
+std::string CurrentStackText(int skipFrames) {
+  const int flags = EM_LOG_C_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS;
+  int size = emscripten_get_callstack(flags, nullptr, 0);
+  if (size <= 0) return {};
+  std::string trace(static_cast<std::size_t>(size), '\0');
+  emscripten_get_callstack(flags, trace.data(), size);
+  trace.resize(trace.find('\0') == std::string::npos ? trace.size() : trace.find('\0'));
+  std::string text;
+  std::size_t at = 0;
+  // The first line is the call into the trace itself.
+  for (int line = 0; at < trace.size(); ++line) {
+    std::size_t end = trace.find('\n', at);
+    if (end == std::string::npos) end = trace.size();
+    if (line > skipFrames && end > at) text += "  " + trace.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return text;
+}
+#else
 std::string CurrentStackText(int skipFrames) {
   void* frames[48];
   int count = backtrace(frames, 48);
@@ -152,6 +180,7 @@ std::string CurrentStackText(int skipFrames) {
   }
   return text;
 }
+#endif
 
 std::string_view Log::LevelName(LogLevel level) {
   switch (level) {

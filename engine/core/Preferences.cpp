@@ -15,6 +15,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/Browser.h"
+#endif
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -81,6 +84,9 @@ bool WriteFileAtomically(const fs::path& file, const std::string& text) {
     ::fsync(dir);
     ::close(dir);
   }
+#ifdef __EMSCRIPTEN__
+  web::PersistStorage();
+#endif
   return true;
 }
 

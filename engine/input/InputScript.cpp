@@ -177,6 +177,10 @@ std::optional<InputEvent> ParseEvent(const json& item, const std::function<void(
     e.source = InputEvent::Source::Mouse;
     ReadNumber(item, "dx", e.scroll.x);
     ReadNumber(item, "dy", e.scroll.y);
+    if (!std::isfinite(e.scroll.x) || !std::isfinite(e.scroll.y)) {
+      fail("\"dx\" and \"dy\" must be finite");
+      return std::nullopt;
+    }
   } else {
     e.down = item.value("down", true);
   }

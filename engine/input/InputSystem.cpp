@@ -11,6 +11,9 @@
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/Browser.h"
+#endif
 
 namespace engine {
 namespace {
@@ -175,7 +178,12 @@ InputSystem::InputSystem(const InputConfig& config) {
   // count once seen.
   bool headless = Engine::TryInstance() && Engine::TryInstance()->config().headless;
   Input::SetMousePresent(!headless);
+#ifdef __EMSCRIPTEN__
+  // A browser registers its touch screen only at the first touch; the page knows earlier.
+  Input::SetTouchSupported(web::HasTouchScreen() || SDL_GetNumTouchDevices() > 0);
+#else
   Input::SetTouchSupported(headless || SDL_GetNumTouchDevices() > 0);
+#endif
   if (!config.scriptPath.empty()) {
     std::vector<std::string> errors;
     script_ = InputScript::Load(config.scriptPath, errors);
@@ -237,9 +245,10 @@ void InputSystem::OnShutdown() {
 
 void AddInputOptions(CLI::App& app, InputConfig& config) {
   app.add_option("--input-script", config.scriptPath,
-                 "JSON list of timed input events (press, move, release, key) addressed by frame");
+                 "JSON timed input events (press, move, release, key) addressed by frame, positions in the space "
+                 "the script names (physical screen pixels, 0-1 of the screen, or render pixels)");
   app.add_option("--input-record", config.recordPath,
-                 "Write the run's input to this file as an input script when the run ends");
+                 "Write the run's input to this file as an input script (physical screen pixels) when the run ends");
 }
 
 InputSystem& InstallInput(Engine& engine, const InputConfig& config) {

@@ -261,6 +261,14 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
   auto key = std::make_pair(codepoint, pixelSize);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  // Text drawn at ever new sizes (a scale tween, a render scale that resolution
+  // control changes) would add pages without end: past the bound the atlas
+  // starts over. Text laid out before keeps its pages until it is laid out again.
+  if (pages_.size() > kMaxAtlasPages) {
+    glyphs_.clear();
+    pages_.clear();
+    packer_ = {};
+  }
 
   Glyph glyph;
   int faceIndex = -1, glyphIndex = 0;

@@ -68,6 +68,7 @@ class Font {
 
   const std::vector<std::shared_ptr<Texture2D>>& pages() const { return pages_; }
   static constexpr int kPageSize = 1024;
+  static constexpr std::size_t kMaxAtlasPages = 4;
 
  private:
   struct Face;

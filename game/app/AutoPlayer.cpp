@@ -292,13 +292,21 @@ void AutoPlayer::Swipe(const Sight& sight, double now) {
   jumpPlanned_ = bestRange;
 }
 
+bool AutoPlayer::Settled(const Sight& sight, double now) const {
+  if (sight.resting()) return true;
+  // A ball that keeps rocking on the ground: after a while a player goes on anyway.
+  bool calm = sight.state == State::Idle || sight.state == State::Wait;
+  double lastTouch = std::max(finger_.pressedAt(), finger_.releasedAt());
+  return calm && std::fabs(sight.velocity.y) < 2.0f && now - lastTouch > 1.5;
+}
+
 void AutoPlayer::TapToDash(const Sight& sight, double now) {
   if (finger_.down()) return;
   // Each tap reacts to what the last one did.
   if (sight.time < finger_.pressedAt()) return;
   Vector3 d = sight.target() - sight.player;
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});
-  if (sight.resting()) {
+  if (Settled(sight, now)) {
     // On the ground the dash always heads for the goal.
     Tap(now);
     return;
@@ -342,7 +350,7 @@ void AutoPlayer::Roll(const Sight& sight, double now) {
     if (over || now - lastProgress_ > 1.2) finger_.TryRelease(now);
     return;
   }
-  if (!sight.resting() || sight.time < finger_.releasedAt() + 0.2) return;
+  if (!Settled(sight, now) || sight.time < finger_.releasedAt() + 0.2) return;
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});
   if (finger_.TryPress(now)) lastProgress_ = now;
 }

@@ -26,6 +26,8 @@ class AutoPlayer : public engine::Behaviour {
   void TapToDash(const Sight& sight, double now);
   void AimAndFire(const Sight& sight, double now);
   void Roll(const Sight& sight, double now);
+  /// At rest enough to start a gesture: still, or rocking in place for a while.
+  bool Settled(const Sight& sight, double now) const;
   /// A tap: down, then up as soon as a tap has lasted.
   void Tap(double now);
   /// Starts a level afresh; a level not played before has nothing of its layout remembered.

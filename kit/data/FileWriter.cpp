@@ -15,6 +15,9 @@
 
 #include "engine/core/ErrorBoundary.h"
 #include "kit/sdk/MainThreadDispatcher.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/Browser.h"
+#endif
 
 namespace Vexlo::HyperCasual {
 namespace fs = std::filesystem;
@@ -70,6 +73,9 @@ void WriteWholeFile(const fs::path& path, const FileWriter::Bytes& bytes) {
     errno = error;
     ThrowErrno("FileWriter: cannot replace " + path.string());
   }
+#ifdef __EMSCRIPTEN__
+  engine::web::PersistStorage();
+#endif
 }
 
 std::optional<FileWriter::Bytes> ReadWholeFile(const fs::path& path, std::exception_ptr& error) {
@@ -120,10 +126,21 @@ void CompleteHead(const std::shared_ptr<FileWriter::State>& state, std::exceptio
   if (!state->queue.empty()) ProcessHead(state);
 }
 
+// The browser build has no threads: the work is done at once on the main
+// thread, and the completion still comes on a later frame as it does here.
+template <class Work>
+void RunOffMainThread(Work work) {
+#ifdef __EMSCRIPTEN__
+  work();
+#else
+  std::thread(std::move(work)).detach();
+#endif
+}
+
 void ProcessHead(const std::shared_ptr<FileWriter::State>& state) {
   MainThreadDispatcher::EnsureInstalled();
   const auto& head = state->queue.front();
-  std::thread([state, path = head.path, bytes = head.bytes] {
+  RunOffMainThread([state, path = head.path, bytes = head.bytes] {
     std::exception_ptr error;
     try {
       WriteWholeFile(path, *bytes);
@@ -131,7 +148,7 @@ void ProcessHead(const std::shared_ptr<FileWriter::State>& state) {
       error = std::current_exception();
     }
     MainThreadDispatcher::Post([state, error] { CompleteHead(state, error); });
-  }).detach();
+  });
 }
 
 }  // namespace
@@ -151,13 +168,13 @@ void FileWriter::SaveAsync(const fs::path& path, Bytes bytes, SaveCallback onCom
 
 void FileWriter::LoadBinaryAsync(const fs::path& path, LoadCallback onComplete) {
   MainThreadDispatcher::EnsureInstalled();
-  std::thread([path, onComplete = std::move(onComplete)]() mutable {
+  RunOffMainThread([path, onComplete = std::move(onComplete)]() mutable {
     std::exception_ptr error;
     auto bytes = ReadWholeFile(path, error);
     MainThreadDispatcher::Post([onComplete = std::move(onComplete), bytes = std::move(bytes), error]() mutable {
       if (onComplete) onComplete(std::move(bytes), error);
     });
-  }).detach();
+  });
 }
 
 std::size_t FileWriter::QueuedCount() const { return state_->queue.size(); }

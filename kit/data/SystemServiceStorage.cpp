@@ -174,12 +174,21 @@ std::int64_t SystemServiceStorage::GetDirectoryCreateTimestamp(const fs::path& p
   try {
     std::error_code ec;
     if (path.empty() || !fs::is_directory(path, ec)) return 0;
+#ifdef __EMSCRIPTEN__
+    // The browser's file system keeps no birth time; the last change stands in.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot read the times of " + path.string());
+    }
+    const struct timespec& stamp = info.st_mtim;
+#else
     struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &info) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot read the times of " + path.string());
     }
     // Not every file system keeps a birth time; the last change is the best stand-in then.
     const auto& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+#endif
     std::int64_t seconds = stamp.tv_sec;
     if (seconds < 0 && stamp.tv_nsec > 0) seconds += 1;  // whole seconds toward zero
     constexpr std::int64_t kMicros = 1'000'000;

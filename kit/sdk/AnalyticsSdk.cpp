@@ -39,7 +39,13 @@ void Record(engine::Json line) {
     if (!reported.is_array()) reported = engine::Json::array();
     if (reported.size() < 1000) reported.push_back(line);
   }
-  State().records.push_back(std::move(line));
+  // The event log file keeps every line; memory keeps the recent ones, so a
+  // session of any length holds no more than a few thousand.
+  auto& records = State().records;
+  if (records.size() >= 2 * AnalyticsSdk::kRecordsKept) {
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(AnalyticsSdk::kRecordsKept));
+  }
+  records.push_back(std::move(line));
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ class AnalyticsSdk {
   static void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters);
   static void SetUserProperty(const std::string& name, const std::string& value);
 
-  /// Everything received, oldest first: {"time", "frame", "event", "parameters":
+  /// The most recent records memory keeps: at least this many, at most twice.
+  static constexpr std::size_t kRecordsKept = 5000;
+  /// What was received (the recent part, see kRecordsKept), oldest first: {"time", "frame", "event", "parameters":
   /// [{"name", "type": "int"|"float"|"string", "value"}]} or {"time", "frame",
   /// "userProperty", "value"}.
   static const std::vector<engine::Json>& Records();

@@ -22,7 +22,12 @@ AttributionState& State() {
 
 void Record(engine::Json line) {
   AppendEventLine(AttributionSdk::kLogFileName, line);
-  State().records.push_back(std::move(line));
+  // The log file keeps every line; memory the recent ones (see AnalyticsSdk).
+  auto& records = State().records;
+  if (records.size() >= 2 * AttributionSdk::kRecordsKept) {
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(AttributionSdk::kRecordsKept));
+  }
+  records.push_back(std::move(line));
 }
 
 bool CheckStarted(const char* what) {

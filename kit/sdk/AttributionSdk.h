@@ -55,7 +55,10 @@ class AttributionSdk {
   static void TrackAdRevenue(const AttributionAdRevenue& revenue);
   static void CheckForNewAttStatus();
 
-  /// {"time", "frame", "call": "start"|"event"|"adRevenue"|"attStatusCheck", ...}, oldest first.
+  /// The most recent records memory keeps: at least this many, at most twice.
+  static constexpr std::size_t kRecordsKept = 5000;
+  /// {"time", "frame", "call": "start"|"event"|"adRevenue"|"attStatusCheck", ...}, oldest first
+  /// (the recent part, see kRecordsKept).
   static const std::vector<engine::Json>& Records();
   /// The tokens of tracked events, in order.
   static std::vector<std::string> TrackedTokens();

@@ -101,7 +101,8 @@ void main() {
   fragColor = base;
 #else
   vec3 n = normalize(vNormal);
-  base.rgb = mix(base.rgb, _PatternColor.rgb, Checks(vWorldPos, n) * _PatternColor.a);
+  // Uniform branches: surfaces without checks or rim light skip their cost.
+  if (_PatternColor.a > 0.0) base.rgb = mix(base.rgb, _PatternColor.rgb, Checks(vWorldPos, n) * _PatternColor.a);
   float ndl = dot(n, -uLightDir.xyz);
   float shadow = ndl > 0.0 ? Shadow(n) : 1.0;
 #if defined(LIT)
@@ -122,10 +123,11 @@ void main() {
   }
   vec3 shade = _ShadeColor.rgb;
   vec3 c = base.rgb * mix(shade, vec3(1.0), lit * sunlit) * light;
-  vec3 toCamera = normalize(uCameraPos.xyz - vWorldPos);
-  float edge = 1.0 - clamp(dot(n, toCamera), 0.0, 1.0);
-  float rim = edge * edge * edge;
-  c += _RimColor.rgb * rim * _RimColor.a;
+  if (_RimColor.a > 0.0) {
+    vec3 toCamera = normalize(uCameraPos.xyz - vWorldPos);
+    float edge = 1.0 - clamp(dot(n, toCamera), 0.0, 1.0);
+    c += _RimColor.rgb * (edge * edge * edge) * _RimColor.a;
+  }
   fragColor = vec4(c + _EmissionColor.rgb, base.a);
 #endif
 #endif

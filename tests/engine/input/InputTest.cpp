@@ -327,6 +327,9 @@ TEST(InputScriptTest, AWrongTypedMemberNamesTheEventAndTheMemberAndCostsOnlyThat
       {R"({"frame": 4, "type": "key", "key": ["a"], "down": true})", "\"key\" must be a text"},
       {R"({"frame": 4, "type": "scroll", "dx": null, "dy": 1})", "\"dx\" must be a number"},
       {R"({"frame": 4, "type": 3})", "\"type\" must be a text"},
+      // Too large for the event's float: it could never be written back.
+      {R"({"frame": 4, "type": "press", "x": 1e300, "y": 2})", "\"x\" and \"y\" must be finite"},
+      {R"({"frame": 4, "type": "scroll", "dx": 0, "dy": -1e300})", "\"dx\" and \"dy\" must be finite"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> errors;

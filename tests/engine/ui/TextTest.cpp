@@ -189,3 +189,21 @@ TEST(TextLayoutTest, FallbackFacesAreReadOnlyWhenACharacterFallsThrough) {
   EXPECT_EQ(font.faceCount(), 2);
   Log::Unsubscribe(subscription);
 }
+
+// A text drawn at ever new sizes (a scale tween over a long session) must
+// not grow the atlas without end, and what was laid out before stays inked.
+TEST(TextLayoutTest, TextAtEverNewSizesKeepsTheAtlasBounded) {
+  auto font = Font::Get("Default");
+  UiMesh first;
+  LayoutText("1234 $", Settings(*font, {0, 0, 2000, 400}, 30), &first);
+  ASSERT_FALSE(first.quads.empty());
+  std::size_t most = 0;
+  for (int size = 31; size < 400; ++size) {
+    UiMesh mesh;
+    auto result = LayoutText("Lv.12 1234 $ 没有网络连接", Settings(*font, {0, 0, 8000, 1000}, size), &mesh);
+    EXPECT_EQ(result.missingCharacters, 0) << size;
+    most = std::max(most, font->pages().size());
+  }
+  EXPECT_LE(most, Font::kMaxAtlasPages + 1);
+  for (auto& q : first.quads) EXPECT_GT(InkedPixels(*q.texture, q.uvs[0], q.uvs[2]), 0);
+}

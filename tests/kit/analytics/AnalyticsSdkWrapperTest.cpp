@@ -166,3 +166,17 @@ TEST_F(SdkSink, ASinkDestroyedWhileStartingIsNotTouchedLater) {
 }
 
 }  // namespace
+
+namespace {
+// A session of any length: the event log file has every event, memory the recent ones.
+TEST_F(SdkSink, MemoryKeepsTheRecentEventsOfALongSession) {
+  const std::size_t total = 2 * AnalyticsSdk::kRecordsKept + 10;
+  for (std::size_t i = 0; i < total; ++i) {
+    AnalyticsSdk::LogEvent("vx_level_end", {sdk::AnalyticsParameter{"n", static_cast<std::int64_t>(i)}});
+  }
+  const auto& records = AnalyticsSdk::Records();
+  EXPECT_GE(records.size(), AnalyticsSdk::kRecordsKept);
+  EXPECT_LT(records.size(), 2 * AnalyticsSdk::kRecordsKept);
+  EXPECT_EQ(records.back()["parameters"][0]["value"], static_cast<std::int64_t>(total - 1));
+}
+}  // namespace
