@@ -59,8 +59,8 @@ for name in looks:
         json.dump(table, f)
 PY
 
-run showcase showcase assets 1300 \
-  160:rival-knocked-out 745:flight 775:toilet-takes-player 790:toilet-confetti 1270:shark
+run showcase showcase assets 1900 \
+  160:rival-knocked-out 530:flight 1565:toilet-takes-player 1600:toilet-confetti 1850:shark
 run hostiles looks-hostiles "$WORK/assets" 200 40:kisser-and-boxer 100:boxer-punch 150:kisser
 run fever looks-fever "$WORK/assets" 200 60:fever-outline 120:fever-outline-later
 

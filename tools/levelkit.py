@@ -72,9 +72,18 @@ def pad_on_block(name, x, top, width=3.0, depth=4.0):
     return nodes
 
 
-def level(name, spawn=(-8, 0.05), clear=(), gameover=(), gimics=(), camera=None, gravity=None, player_set=None):
-    """A level on the base. `camera` is the follow offset (x, y, z) from the player's spine."""
+# The stage's front and back walls at +-2 instead of +-3.5: bodies that drift
+# in depth stay in line with the goals (a toilet's bowl is about 1 deep).
+SHALLOW = {"Stage/Front": {"position": v(0, 7, -2)}, "Stage/Back": {"position": v(0, 7, 2)}}
+
+
+def level(name, spawn=(-8, 0.05), clear=(), gameover=(), gimics=(), camera=None, gravity=None, player_set=None,
+          shallow=False):
+    """A level on the base. `camera` is the follow offset (x, y, z) from the player's spine;
+    `shallow` brings the front and back walls in (SHALLOW)."""
     sets = {}
+    if shallow:
+        sets.update(SHALLOW)
     if gravity is not None:
         sets["."] = {"LevelPrefab": {"currentGravity": gravity}}
     sets["Respawn"] = {"position": v(*spawn)}

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Writes the campaign, the levels a new player meets first: the levels
 (assets/Levels/Campaign/*.json), the default table LevelTables/32c (hold and
-drag, upgrade shop), the fallback table LevelTables/25 (the same levels
-without the shop) and their coins and upgrade prices (OutGameStates/Campaign).
+drag, upgrade shop), the fallback table LevelTables/25 (the same game) and their coins and upgrade prices (OutGameStates/Campaign).
 
 The curve: a few levels that teach the gesture, then one new idea every few
 levels, each shown alone first, then combinations; the last third wants more
@@ -134,7 +133,7 @@ def stage(name, spawn, goal_at, clear=(), gameover=(), gimics=(), see=(), player
     """A level whose camera shows the spawn, `goal_at` and the points in `see` at the start."""
     spawn = (spawn[0], spawn[1] + GROUND) if len(spawn) == 2 else spawn
     lv = level(name, spawn=spawn, clear=clear, gameover=gameover, gimics=gimics,
-               camera=framing(spawn, [goal_at] + list(see)), gravity=gravity)
+               camera=framing(spawn, [goal_at] + list(see)), gravity=gravity, shallow=True)
     if player_set:
         lv["set"].update(player_set)
     return lv
@@ -173,14 +172,14 @@ LEVELS = [
     stage("11_Runner", (-4, 0), (3, 1), clear=[runner("Runner", 3)],
           gimics=[block("Crate", (0, 0.75), (1.2, 1.5, 4)), block("Shelf", (-4, 4), (3, 0.6, 4))]),
     stage("12_Kisser", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 4.5)],
-          gameover=[kisser("Kisser", 1.5, reach=4)], gimics=[block("Lookout", (-2, 3), (2.5, 0.6, 4))]),
+          gameover=[kisser("Kisser", -2, reach=2.5)], gimics=[block("Fence", (0.5, 1.25), (0.8, 2.5, 4))]),
     pad_level("13_Shark", (-6, 0), 5, 5.0, gameover=[shark("Shark", -2.5, 2.5, width=5, height=3.5, lap=7)],
               gimics=[block("Rest", (-2.5, 0.5), (2, 1, 4))]),
     # --- Hazards and traps: spikes, the glove box, timed jets, a jet that never stops, a cannon.
     pad_level("14_Spikes", (-5, 0), 4.5, 1.0, gameover=[spikes("SpikesA", -1.5), spikes("SpikesB", 0),
                                                        spikes("SpikesC", 1.6)], gimics=[rival("Rival", -2.5, delay=3)]),
     pad_level("15_GloveBox", (-5, 0), 4.5, 4.0, gameover=[glove_box("Glove", 0.5, 1.2, facing=1, interval=2.5)],
-              gimics=[block("GloveStand", (0, 0.3), (1.2, 0.6, 2))]),
+              gimics=[block("GloveStand", (0, 0.3), (1.2, 0.6, 2)), bystander("Onlooker", 2.6)]),
     pad_level("16_Nozzle", (-5, 0), 4.5, 2.0, gameover=[nozzle("Nozzle", 0, 8.1, down=True)],
               gimics=[block("Beam", (0, 8.7), (6, 0.6, 4)), rival("Rival", -2, delay=3)], see=[(0, 9)]),
     pad_level("17_Jet", (-5, 0), 3, 1.5, gameover=[jet("JetBehind", 6.5, 0.1, angle=0), jet("JetAbove", 11.9, 9, angle=90)],
@@ -207,7 +206,7 @@ LEVELS = [
     pad_level("24_Updraft", (-5, 0), 4, 9.0, gimics=[updraft("Updraft", -1.5, 4.5, size=(2.5, 9, 3), force=500),
                                                       block("Chimney", (1, 4), (1, 8, 4)), rival("Rival", -3.5, delay=3)]),
     pad_level("25_RubberCup", (-5, 0), 4, 4.0, gimics=[block("Post", (-0.5, 1), (0.8, 2, 4))], player_set=CUP),
-    stage("26_Bystanders", (-5, 0), (5, 1), clear=[toilet("Toilet", 5)],
+    stage("26_Bystanders", (-5, 0), (5, 1.3), clear=[cubicle("Cubicle", 5)],
           gameover=[boxer("Boxer", 0.5, facing=1), spikes("Spikes", 3)],
           gimics=[bystander("Sparring", 1.7), bystander("Onlooker", -2.5), block("Bridge", (1.5, 3.5), (4, 0.6, 4))]),
     # --- Combinations.
@@ -215,9 +214,8 @@ LEVELS = [
           gameover=[spikes("SpikesA", -0.5), spikes("SpikesB", 1.1)],
           gimics=[block("Plinth", (5, 1.25), (2.5, 2.5, 4)), rival("Guard", -2.5, delay=3)]),
     pad_level("28_SharkAndBurger", (-6, 0), 5, 6.0,
-              gameover=[shark("Shark", -3, 3, width=5.5, height=3, lap=6)],
-              gimics=[burger("Burger", -4.5, 2), rival("RivalA", -2, delay=3), rival("RivalB", 2, delay=4)],
-              see=[(-3, 6)]),
+              gameover=[shark("Shark", -11, 5, width=3, height=3, lap=6)], see=[(-10, 7)],
+              gimics=[burger("Burger", -4.5, 2), rival("RivalA", -3, delay=3), rival("RivalB", 2, delay=4)]),
     stage("29_BoxerGuard", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gameover=[boxer("Boxer", 2.5, facing=-1)],
           gimics=[rival("Guard", -1, delay=3), block("Roof", (2.5, 5), (3, 0.6, 4))]),
@@ -256,10 +254,9 @@ LEVELS = [
     stage("39_Gauntlet", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gameover=[jet("Jet", 9.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 2.5, reach=2.5)],
           gimics=[rival("Guard", 0, delay=4), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
-    pad_level("40_CupTower", (-5, 0), 4.5, 9.0, gimics=[block("TowerA", (-1.5, 3), (1.2, 6, 4)),
-                                                         block("TowerB", (2, 4.5), (1.2, 9, 4)),
+    pad_level("40_CupTower", (-5, 0), 4.5, 6.5, gimics=[block("Tower", (1, 2.5), (1.2, 5, 4)),
                                                          burger("Burger", 0.3, 6.5), rival("Rival", -3.5, delay=3)],
-              player_set=CUP, gravity=12.0),
+              player_set=CUP, gravity=11.0),
     stage("41_Everything", (-6, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
           gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 2.2), cannon("Cannon", -11, 6.5, interval=2.5)],
           gimics=[block("Plinth", (5, 2), (2.5, 4, 4)), rival("GuardA", -3, delay=3), rival("GuardB", 2.5, delay=5),
@@ -311,8 +308,8 @@ TABLE = {
     "controlType": 1,
     "outGameStates": "OutGameStates/Campaign",
 }
-FALLBACK = dict(TABLE, isStrengthenFart=False)
-del FALLBACK["outGameStates"]
+# The fallback is the same game: its last levels want the upgrades the shop sells.
+FALLBACK = dict(TABLE)
 
 files = {"Levels/Campaign/%s.json" % lv["name"]: lv for lv in LEVELS}
 files["LevelTables/32c.json"] = TABLE

@@ -77,12 +77,21 @@ def confetti_chips(colour_min, colour_max):
                    renderer={"sprite": 2})
 
 
+def own_seed(ps, seed):
+    """A purely cosmetic emitter draws from a stream of its own: taking numbers
+    from the engine's would shift every draw after it, and with them how the
+    levels play out."""
+    return ps | {"useAutoRandomSeed": False, "randomSeed": seed}
+
+
 def confetti():
-    """A burst of chips in four colours; playing the root plays them all."""
+    """A burst of chips in four colours; playing the root plays them all. The
+    root draws its seed as the one-colour burst did; the others have their own."""
     (_, lo, hi), rest = CONFETTI_COLOURS[0], CONFETTI_COLOURS[1:]
     return {"name": "Confetti", "comment": "A burst of confetti chips in four colours.",
             "components": [confetti_chips(lo, hi)],
-            "children": [{"name": name, "components": [confetti_chips(a, b)]} for name, a, b in rest]}
+            "children": [{"name": name, "components": [own_seed(confetti_chips(a, b), 101 + k)]}
+                         for k, (name, a, b) in enumerate(rest)]}
 
 
 def playing_on_awake():
@@ -692,7 +701,7 @@ def player_fart(cloud):
 
 def player_dust(player):
     player["children"] = [c for c in player["children"] if c.get("name") != "Dust"] + [
-        {"name": "Dust", "components": [DUST]}]
+        {"name": "Dust", "components": [own_seed(DUST, 7)]}]
     player["components"] = [c for c in player["components"] if c["type"] != "LandingDust"] + [
         {"type": "LandingDust", "dust": "Dust:ParticleSystem",
          "detectors": ["Ragdoll/LeftFoot:LandDetector", "Ragdoll/RightFoot:LandDetector", "Ragdoll/Hips:LandDetector"]}]

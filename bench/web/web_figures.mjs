@@ -37,7 +37,7 @@ const server = await serve(dir);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const { client, close } = await launchPhone();
 const resolutions = [];
-client.Runtime.on("consoleAPICalled", ({ args: values }) => {
+client.on("Runtime.consoleAPICalled", ({ args: values }) => {
   const text = values.map((v) => String(v.value)).join(" ");
   if (text.includes("SetReso:")) resolutions.push(text);
 });
@@ -48,20 +48,20 @@ try {
     const listener = ({ args: values, timestamp }) => {
       if (drawnAt === null && values.some((v) => String(v.value).includes("rendering with"))) drawnAt = timestamp;
     };
-    client.Runtime.on("consoleAPICalled", listener);
+    client.on("Runtime.consoleAPICalled", listener);
     await client.Page.navigate({ url });
     const deadline = Date.now() + 60000;
     while (drawnAt === null && Date.now() < deadline) await sleep(20);
-    client.Runtime.removeListener("consoleAPICalled", listener);
+    client.removeListener("Runtime.consoleAPICalled", listener);
     if (drawnAt === null) throw new Error("no frame was drawn within 60 s");
     const origin = await evaluate(client, "performance.timeOrigin");
     return drawnAt - origin;
   };
-  const cold = await firstFrame(`${base}?t=cold`);
-  const warm = await firstFrame(`${base}?t=warm`);
+  const cold = await firstFrame(`${base}?log=info&t=cold`);
+  const warm = await firstFrame(`${base}?log=info&t=warm`);
   console.log(`time to first frame on localhost: ${cold.toFixed(0)} ms (first visit), ${warm.toFixed(0)} ms (again)`);
 
-  await firstFrame(`${base}?table=${encodeURIComponent(table)}&autoplay=1`);
+  await firstFrame(`${base}?log=info&table=${encodeURIComponent(table)}&autoplay=1`);
   await sleep(3000);
   const frames = await evaluate(client, `new Promise((done) => {
     const intervals = [];

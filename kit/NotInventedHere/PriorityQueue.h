@@ -30,19 +30,21 @@ class PriorityQueue {
   PriorityQueue(int maxSize, int type) : order_(Comparer{}, type), maxSize_(CheckedSize(maxSize)) { heap_.reserve(maxSize_); }
 
   void Push(T x) {
-    if (heap_.size() >= maxSize_)
-      throw std::runtime_error("PriorityQueue.Push: the queue is full (capacity " + std::to_string(maxSize_) + ")");
+    if (heap_.size() >= maxSize_) [[unlikely]]
+      Full(maxSize_);
     heap_.push_back(std::move(x));
     SiftUp(heap_, order_);
   }
 
   T Pop() {
-    if (heap_.empty()) throw std::runtime_error("PriorityQueue.Pop: the queue is empty");
+    if (heap_.empty()) [[unlikely]]
+      Empty("PriorityQueue.Pop: the queue is empty");
     return PopFrom(heap_, order_);
   }
 
   const T& Peek() const {
-    if (heap_.empty()) throw std::runtime_error("PriorityQueue.Peek: the queue is empty");
+    if (heap_.empty()) [[unlikely]]
+      Empty("PriorityQueue.Peek: the queue is empty");
     return heap_.front();
   }
 
@@ -152,6 +154,12 @@ class PriorityQueue {
   };
 
  private:
+  // Out of line, so the hot operations stay small enough to inline.
+  [[noreturn, gnu::cold, gnu::noinline]] static void Full(std::size_t capacity) {
+    throw std::runtime_error("PriorityQueue.Push: the queue is full (capacity " + std::to_string(capacity) + ")");
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void Empty(const char* what) { throw std::runtime_error(what); }
+
   static std::size_t CheckedSize(int maxSize) {
     if (maxSize < 0) throw std::invalid_argument("PriorityQueue: maxSize " + std::to_string(maxSize) + " is negative");
     return static_cast<std::size_t>(maxSize);

@@ -151,7 +151,9 @@ std::string LevelName(const std::string& entry) { return entry.substr(entry.find
 TEST_F(LevelLoadingTest, AMissingLevelTableFallsBackToTable25) {
   Run run;
   run.levelTable = "NoSuchTable";
-  StartPlaying(run);
+  // The fallback may be a shop table, which waits for a tap: the level's start is enough here.
+  Start(run);
+  ASSERT_GT(RunUntil([] { return LevelStarted(); }), 0);
   EXPECT_TRUE(Logged("Failed to load level table : LevelTables/NoSuchTable , so load LevelTables/25 instead."));
   auto fallback = FallbackEntries();
   EXPECT_EQ(levels().levelsName(), fallback);
