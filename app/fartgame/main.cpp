@@ -4,12 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/core/CommandLine.h"
-#include "engine/core/Engine.h"
-#include "engine/platform/Platform.h"
-#include "game/app/GameOptions.h"
+#include "game/app/GameCommandLine.h"
 #include "game/app/LevelCheck.h"
-#include "kit/system/KitInstall.h"
 
 namespace {
 
@@ -40,30 +36,20 @@ void NoDisplayFallback(engine::EngineConfig& config, engine::PlatformConfig& pla
 
 int main(int argc, char** argv) {
   CLI::App app{"fartgame: a ragdoll that farts its way through physics levels"};
-  engine::EngineConfig config;
-  std::string logLevel;
-  engine::AddEngineOptions(app, config, logLevel);
-  engine::PlatformConfig platform;
-  engine::AddPlatformOptions(app, platform);
-  Vexlo::HyperCasual::KitConfig kit;
-  Vexlo::HyperCasual::AddKitOptions(app, kit);
-  GameOptions game;
-  AddGameOptions(app, game);
+  GameCommandLine run;
+  run.AddTo(app);
   CLI11_PARSE(app, argc, argv);
-  engine::ApplyLogLevel(config, logLevel);
+  run.Apply();
   if (app.count("--check-levels") > 0) {
     // The report says all; the log would repeat each template error.
-    config.headless = true;
-    config.logLevel = engine::LogLevel::Exception;
-    engine::Engine engine(config);
-    return ReportLevelCheck(CheckLevels(engine.scene(), game.checkTables));
+    run.config.headless = true;
+    run.config.logLevel = engine::LogLevel::Exception;
+    engine::Engine engine(run.config);
+    return ReportLevelCheck(CheckLevels(engine.scene(), run.game.checkTables));
   }
-  NoDisplayFallback(config, platform, game);
+  NoDisplayFallback(run.config, run.platform, run.game);
 
-  engine::Engine engine(config);
-  engine::InstallPlatform(engine, platform);
-  Vexlo::HyperCasual::InstallKit(engine, kit);
-  InstallGame(engine, game);
-  engine.report()["app"] = "fartgame";
+  engine::Engine engine(run.config);
+  run.Install(engine);
   return engine.Run();
 }

@@ -11,37 +11,23 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/core/CommandLine.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Platform.h"
-#include "game/app/GameOptions.h"
-#include "kit/system/KitInstall.h"
+#include "game/app/GameCommandLine.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"fartgame-probe: the game with per-frame timing and a callgrind frame window"};
-  engine::EngineConfig config;
-  std::string logLevel;
-  engine::AddEngineOptions(app, config, logLevel);
-  engine::PlatformConfig platform;
-  engine::AddPlatformOptions(app, platform);
-  Vexlo::HyperCasual::KitConfig kit;
-  Vexlo::HyperCasual::AddKitOptions(app, kit);
-  GameOptions game;
-  AddGameOptions(app, game);
+  GameCommandLine run;
+  run.AddTo(app);
   std::string frameTimes;
   app.add_option("--frame-times", frameTimes, "Write each frame's wall time in microseconds, one a line");
   long long collectFrom = -1, collectTo = -1;
   app.add_option("--collect-from", collectFrom, "Under callgrind: first frame (from 1) whose instructions are collected");
   app.add_option("--collect-to", collectTo, "Under callgrind: last frame collected");
   CLI11_PARSE(app, argc, argv);
-  engine::ApplyLogLevel(config, logLevel);
+  run.Apply();
 
-  engine::Engine engine(config);
-  engine::InstallPlatform(engine, platform);
-  Vexlo::HyperCasual::InstallKit(engine, kit);
-  InstallGame(engine, game);
-  engine.report()["app"] = "fartgame";
+  engine::Engine engine(run.config);
+  run.Install(engine);
 
   std::vector<double> micros;
   auto last = std::chrono::steady_clock::now();

@@ -2,10 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/CommandLine.h"
-#include "engine/platform/Platform.h"
-#include "game/app/GameOptions.h"
-#include "kit/system/KitInstall.h"
+#include "game/app/GameCommandLine.h"
 #include "tests/fuzz/targets/FuzzTarget.h"
 
 /// The game's command line, one argument a line.
@@ -21,23 +18,16 @@ FUZZ_TARGET(command_line) {
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   CLI::App app;
-  engine::EngineConfig config;
-  std::string logLevel;
-  engine::AddEngineOptions(app, config, logLevel);
-  engine::PlatformConfig platform;
-  engine::AddPlatformOptions(app, platform);
-  Vexlo::HyperCasual::KitConfig kit;
-  Vexlo::HyperCasual::AddKitOptions(app, kit);
-  GameOptions game;
-  AddGameOptions(app, game);
+  GameCommandLine run;
+  run.AddTo(app);
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError&) {
     return;
   }
-  engine::ApplyLogLevel(config, logLevel);
+  run.Apply();
   // An accepted run is one the game can start: a frame time that moves the clock.
-  FUZZ_CHECK(config.frameTime >= 1e-4 && config.frameTime <= 1);
-  FUZZ_CHECK(config.frames >= -1);
-  FUZZ_CHECK(platform.render.dpi >= 10 && platform.render.dpi <= 10000);
+  FUZZ_CHECK(run.config.frameTime >= 1e-4 && run.config.frameTime <= 1);
+  FUZZ_CHECK(run.config.frames >= -1);
+  FUZZ_CHECK(run.platform.render.dpi >= 10 && run.platform.render.dpi <= 10000);
 }
