@@ -91,27 +91,6 @@ void BuildCapsule(Mesh& m, int slices, int capStacks) {
   BuildRings(m, rings, slices, 0.5f, 0.5f);
 }
 
-void BuildCylinder(Mesh& m, int slices) {
-  BuildRings(m, {{-1.0f, 0.0f, 0.5f}, {1.0f, 0.0f, 0.5f}}, slices, 0.5f, 0.5f);
-  for (float side : {-1.0f, 1.0f}) {
-    Vector3 n(0, side, 0);
-    auto centre = AddVertex(m, {0, side, 0}, n, {0.5f, 0.5f});
-    auto rim = static_cast<std::uint32_t>(m.vertices.size());
-    for (int j = 0; j <= slices; ++j) {
-      float phi = 2.0f * Mathf::PI * static_cast<float>(j) / static_cast<float>(slices);
-      Vector3 p(0.5f * std::sin(phi), side, -0.5f * std::cos(phi));
-      AddVertex(m, p, n, {0.5f + p.x, 0.5f - p.z});
-    }
-    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(slices); ++j) {
-      if (side > 0) {
-        m.triangles.insert(m.triangles.end(), {centre, rim + j + 1, rim + j});
-      } else {
-        m.triangles.insert(m.triangles.end(), {centre, rim + j, rim + j + 1});
-      }
-    }
-  }
-}
-
 /// A disc at height y facing up (side 1) or down (side -1).
 void BuildCap(Mesh& m, float y, float side, int slices) {
   Vector3 n(0, side, 0);
@@ -129,6 +108,11 @@ void BuildCap(Mesh& m, float y, float side, int slices) {
       m.triangles.insert(m.triangles.end(), {centre, rim + j, rim + j + 1});
     }
   }
+}
+
+void BuildCylinder(Mesh& m, int slices) {
+  BuildRings(m, {{-1.0f, 0.0f, 0.5f}, {1.0f, 0.0f, 0.5f}}, slices, 0.5f, 0.5f);
+  for (float side : {-1.0f, 1.0f}) BuildCap(m, side, side, slices);
 }
 
 /// A unit cube whose edges and corners are rounded to `radius`: each face a
