@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"

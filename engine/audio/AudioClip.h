@@ -100,19 +100,20 @@ std::shared_ptr<AudioClip> DecodeAudioFile(const std::filesystem::path& file, co
 template <>
 struct FieldCodec<std::shared_ptr<AudioClip>> {
   static void Write(Json& out, const std::shared_ptr<AudioClip>& clip) {
-    out = clip && !clip->resourcePath().empty() ? Json(clip->resourcePath()) : Json(nullptr);
+    json::WritePathOrNull(out, clip ? clip->resourcePath() : std::string());
   }
   static void Read(const Json& in, std::shared_ptr<AudioClip>& clip, ReadContext& ctx) {
-    if (in.is_null()) {
+    if (json::IsNull(in)) {
       clip.reset();
       return;
     }
-    if (!in.is_string()) {
+    if (!json::IsString(in)) {
       ctx.Fail("expected an audio clip path (string)");
       return;
     }
-    clip = AudioClip::Load(in.get<std::string>());
-    if (!clip) ctx.Fail("no audio clip at \"" + in.get<std::string>() + "\"");
+    std::string path = json::String(in);
+    clip = AudioClip::Load(path);
+    if (!clip) ctx.Fail("no audio clip at \"" + path + "\"");
   }
 };
 

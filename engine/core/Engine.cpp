@@ -9,6 +9,7 @@
 #endif
 
 #include "engine/core/ErrorBoundary.h"
+#include "engine/core/Json.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -24,7 +25,8 @@ std::filesystem::path DefaultDataDir(const std::string& appName) {
   return std::filesystem::temp_directory_path() / appName;
 }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), report_(std::make_unique<Json>(Json::object())) {
   if (current_) throw std::logic_error("only one Engine may exist at a time");
   current_ = this;
   Time::Reset();
@@ -44,12 +46,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   } else {
     Preferences::Open({});
   }
-  report_["errors"] = Json::array();
-  report_["exceptions"] = 0;
+  (*report_)["errors"] = Json::array();
+  (*report_)["exceptions"] = 0;
   logSubscription_ = Log::Subscribe([this](const std::string& text, const std::string&, LogLevel level) {
     if (level < LogLevel::Error) return;
-    if (level == LogLevel::Exception) report_["exceptions"] = report_["exceptions"].get<int>() + 1;
-    auto& errors = report_["errors"];
+    if (level == LogLevel::Exception) (*report_)["exceptions"] = (*report_)["exceptions"].get<int>() + 1;
+    auto& errors = (*report_)["errors"];
     if (errors.size() < 200) {
       errors.push_back({{"frame", Time::frameCount()}, {"level", Log::LevelName(level)}, {"text", text}});
     }
@@ -170,7 +172,7 @@ int Engine::Run() {
       std::this_thread::sleep_until(deadline);
     }
   }
-  report_["frames"] = Time::frameCount();
+  (*report_)["frames"] = Time::frameCount();
   WriteReport();
   return exitCode_;
 }
@@ -180,7 +182,7 @@ void Engine::WriteReport() {
   std::error_code ec;
   if (config_.reportPath.has_parent_path()) std::filesystem::create_directories(config_.reportPath.parent_path(), ec);
   std::ofstream out(config_.reportPath);
-  out << report_.dump(2) << "\n";
+  out << report_->dump(2) << "\n";
   if (!out) Log::Error("could not write the report to " + config_.reportPath.string());
 }
 

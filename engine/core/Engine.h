@@ -99,7 +99,7 @@ class Engine {
   bool quitRequested() const { return quit_; }
 
   /// A JSON report of the run that any layer may add to; written at the end of Run.
-  Json& report() { return report_; }
+  Json& report() { return *report_; }
   void WriteReport();
   /// Called once per frame after the frame ends (tools that drive a run).
   void AddFrameObserver(std::function<void()> observer) { frameObservers_.push_back(std::move(observer)); }
@@ -123,7 +123,7 @@ class Engine {
   bool quit_ = false;
   int exitCode_ = 0;
   std::chrono::steady_clock::time_point start_, lastFrame_;
-  Json report_ = Json::object();
+  std::unique_ptr<Json> report_;
   std::uint64_t logSubscription_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #ifdef __EMSCRIPTEN__

@@ -1,8 +1,4 @@
-#include "engine/core/Reflection.h"
-
-#include <charconv>
-#include <cmath>
-#include <limits>
+#include "engine/core/Json.h"
 
 namespace engine {
 
@@ -47,28 +43,4 @@ std::vector<std::string> FieldReader::Unknown(std::initializer_list<const char*>
   return unknown;
 }
 
-namespace detail {
-
-void WriteFloat(Json& out, double value, bool isFloat) {
-  if (!std::isfinite(value)) {
-    // JSON has no NaN or infinity; a stored record must still read back,
-    // and an overflow keeps its sign and size as well as a number can.
-    double largest = isFloat ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
-    out = std::isnan(value) ? 0.0 : std::copysign(largest, value);
-    return;
-  }
-  if (isFloat) {
-    // The shortest text that reads back as the same float, so stored
-    // records stay readable ("0.1", not "0.10000000149011612").
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    double shortest = 0;
-    std::from_chars(buffer, result.ptr, shortest);
-    out = shortest;
-  } else {
-    out = value;
-  }
-}
-
-}  // namespace detail
 }  // namespace engine

@@ -1,18 +1,19 @@
 #pragma once
-#include <cmath>
-#include <charconv>
-#include <cstdint>
-#include <algorithm>
+#include <cstddef>
 #include <functional>
-#include <limits>
-#include <utility>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// The JSON type is only named here: the codecs below reach values through
+// the accessors in `json`, so a component's source never parses the JSON
+// library. Code that builds or walks JSON itself includes engine/core/Json.h.
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/ForEach.h"
 #include "engine/core/Math.h"
@@ -94,17 +95,50 @@ class ReadContext {
 template <class T, class Enable = void>
 struct FieldCodec;
 
+/// What the codecs need of a JSON value, out of line.
+namespace json {
+bool IsNull(const Json& value);
+bool IsString(const Json& value);
+bool IsObject(const Json& value);
+bool IsArray(const Json& value);
+std::string String(const Json& value);
+void SetNull(Json& out);
+void SetString(Json& out, const std::string& text);
+/// Makes `out` an empty object or list, dropping what it held.
+void MakeObject(Json& out);
+void MakeArray(Json& out);
+/// The member named `key` of an object, or null when there is none (or
+/// `value` is no object).
+const Json* Find(const Json& value, const char* key);
+/// The member named `key`, added as null when missing.
+Json& Member(Json& object, const std::string& key);
+std::size_t Size(const Json& value);
+const Json& Element(const Json& list, std::size_t index);
+/// Appends a null element and returns it.
+Json& Append(Json& list);
+void ForEachMember(const Json& object, const std::function<void(const std::string& key, const Json& value)>& visit);
+/// A resource named by its path, or null for none.
+void WritePathOrNull(Json& out, const std::string& path);
+}  // namespace json
+
 namespace detail {
 template <class F>
 struct IsSharedRecord : std::false_type {};
 template <Reflected T>
 struct IsSharedRecord<std::shared_ptr<T>> : std::true_type {};
 
-void WriteFloat(Json& out, double value, bool isFloat);
 /// While a tree is being cloned: how a reference to `target` is written so
-/// that it resolves in the copy (null outside a clone).
-Json DescribeReferenceForClone(const Object* target);
-}
+/// that it resolves in the copy (null outside a clone or for no target).
+void WriteReferenceForClone(Json& out, const Object* target);
+/// Reads an enumeration's stored integer; false (and an error) for any other kind.
+bool ReadEnumValue(const Json& in, long long& value, ReadContext& ctx);
+/// The text of the value `write` builds (indented by two with `pretty`).
+std::string WriteText(const std::function<void(Json& out)>& write, bool pretty);
+/// Parses `text` and hands the object to `read`; throws JsonFormatError when
+/// the text is not JSON or not an object.
+void ReadObjectText(const std::string& text, ReadContext& ctx,
+                    const std::function<void(const Json& in, ReadContext& ctx)>& read);
+}  // namespace detail
 
 template <class T>
 void WriteValue(Json& out, const T& value) {
@@ -115,201 +149,96 @@ void ReadValue(const Json& in, T& value, ReadContext& ctx) {
   FieldCodec<T>::Read(in, value, ctx);
 }
 
+// The codecs of single values are compiled once, in FieldCodecs.cpp.
 template <>
 struct FieldCodec<bool> {
-  static void Write(Json& out, bool v) { out = v; }
-  static void Read(const Json& in, bool& v, ReadContext& ctx) {
-    if (in.is_boolean()) v = in.get<bool>();
-    else if (in.is_number_integer()) v = in.get<long long>() != 0;
-    else ctx.Fail("expected a boolean");
-  }
+  static void Write(Json& out, bool v);
+  static void Read(const Json& in, bool& v, ReadContext& ctx);
 };
 
+/// Out-of-range values are errors, never wrapped or truncated.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static void Write(Json& out, T v) { out = v; }
-  static void Read(const Json& in, T& v, ReadContext& ctx) {
-    using Limits = std::numeric_limits<T>;
-    if (in.is_number_unsigned()) {
-      auto u = in.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(Limits::max())) return OutOfRange(ctx);
-      v = static_cast<T>(u);
-    } else if (in.is_number_integer()) {
-      auto i = in.get<std::int64_t>();
-      if (!std::in_range<T>(i)) return OutOfRange(ctx);
-      v = static_cast<T>(i);
-    } else if (in.is_number_float() && std::floor(in.get<double>()) == in.get<double>()) {
-      // Converting a double the type cannot hold is undefined; 2^digits is exact in a double.
-      double d = in.get<double>();
-      double upper = std::ldexp(1.0, Limits::digits);
-      double lower = Limits::is_signed ? -upper : 0.0;
-      if (!(d >= lower && d < upper)) return OutOfRange(ctx);
-      v = static_cast<T>(d);
-    } else {
-      ctx.Fail("expected an integer");
-    }
-  }
-  static void OutOfRange(ReadContext& ctx) {
-    ctx.Fail("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-             std::to_string(std::numeric_limits<T>::max()));
-  }
+  static void Write(Json& out, T v);
+  static void Read(const Json& in, T& v, ReadContext& ctx);
 };
 
 /// A float field takes the nearest float to what is stored: beyond its range
 /// that is the largest float, so the record reads back as it was written.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static void Write(Json& out, T v) { detail::WriteFloat(out, v, std::is_same_v<T, float>); }
-  static void Read(const Json& in, T& v, ReadContext& ctx) {
-    if (!in.is_number()) {
-      ctx.Fail("expected a number");
-      return;
-    }
-    double d = in.get<double>();
-    constexpr double kMax = static_cast<double>(std::numeric_limits<T>::max());
-    v = static_cast<T>(std::clamp(d, -kMax, kMax));
-  }
+  static void Write(Json& out, T v);
+  static void Read(const Json& in, T& v, ReadContext& ctx);
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
-  static void Write(Json& out, T v) { out = static_cast<long long>(v); }
+  static void Write(Json& out, T v) { WriteValue(out, static_cast<long long>(v)); }
   static void Read(const Json& in, T& v, ReadContext& ctx) {
-    if (in.is_number_integer()) v = static_cast<T>(in.get<long long>());
-    else ctx.Fail("expected an enumeration value (integer)");
+    long long value = 0;
+    if (detail::ReadEnumValue(in, value, ctx)) v = static_cast<T>(value);
   }
 };
 
 template <>
 struct FieldCodec<std::string> {
-  static void Write(Json& out, const std::string& v) { out = v; }
-  static void Read(const Json& in, std::string& v, ReadContext& ctx) {
-    if (in.is_string()) v = in.get<std::string>();
-    else if (in.is_null()) v.clear();
-    else ctx.Fail("expected a string");
-  }
+  static void Write(Json& out, const std::string& v);
+  static void Read(const Json& in, std::string& v, ReadContext& ctx);
 };
-
-namespace detail {
-template <class V, int N>
-void WriteComponents(Json& out, const V& v, const char* const (&names)[N]) {
-  out = Json::object();
-  for (int i = 0; i < N; ++i) WriteFloat(out[names[i]], v[i], true);
-}
-template <class V, int N>
-void ReadComponents(const Json& in, V& v, ReadContext& ctx, const char* const (&names)[N]) {
-  if (!in.is_object()) {
-    ctx.Fail("expected an object with members " + std::string(names[0]) + ", " + names[1] + "...");
-    return;
-  }
-  for (int i = 0; i < N; ++i) {
-    auto it = in.find(names[i]);
-    if (it == in.end()) continue;
-    if (!it->is_number()) {
-      ctx.Fail(std::string("member ") + names[i] + " must be a number");
-      continue;
-    }
-    constexpr double kMax = std::numeric_limits<float>::max();
-    v[i] = static_cast<float>(std::clamp(it->template get<double>(), -kMax, kMax));
-  }
-}
-inline constexpr const char* kXY[2] = {"x", "y"};
-inline constexpr const char* kXYZ[3] = {"x", "y", "z"};
-inline constexpr const char* kXYZW[4] = {"x", "y", "z", "w"};
-inline constexpr const char* kRGBA[4] = {"r", "g", "b", "a"};
-}  // namespace detail
 
 template <>
 struct FieldCodec<Vector2> {
-  static void Write(Json& out, const Vector2& v) { detail::WriteComponents(out, v, detail::kXY); }
-  static void Read(const Json& in, Vector2& v, ReadContext& ctx) { detail::ReadComponents(in, v, ctx, detail::kXY); }
+  static void Write(Json& out, const Vector2& v);
+  static void Read(const Json& in, Vector2& v, ReadContext& ctx);
 };
 template <>
 struct FieldCodec<Vector3> {
-  static void Write(Json& out, const Vector3& v) { detail::WriteComponents(out, v, detail::kXYZ); }
-  static void Read(const Json& in, Vector3& v, ReadContext& ctx) { detail::ReadComponents(in, v, ctx, detail::kXYZ); }
+  static void Write(Json& out, const Vector3& v);
+  static void Read(const Json& in, Vector3& v, ReadContext& ctx);
 };
 template <>
 struct FieldCodec<Vector4> {
-  static void Write(Json& out, const Vector4& v) { detail::WriteComponents(out, v, detail::kXYZW); }
-  static void Read(const Json& in, Vector4& v, ReadContext& ctx) { detail::ReadComponents(in, v, ctx, detail::kXYZW); }
+  static void Write(Json& out, const Vector4& v);
+  static void Read(const Json& in, Vector4& v, ReadContext& ctx);
 };
 /// Rotations are written as quaternions (x, y, z, w); an object with only
 /// x, y, z reads as Euler angles in degrees, which is what people author.
 template <>
 struct FieldCodec<Quaternion> {
-  static void Write(Json& out, const Quaternion& q) {
-    Vector4 v{q.x, q.y, q.z, q.w};
-    detail::WriteComponents(out, v, detail::kXYZW);
-  }
-  static void Read(const Json& in, Quaternion& q, ReadContext& ctx) {
-    if (in.is_object() && !in.contains("w")) {
-      Vector3 euler = Math::EulerAngles(q);
-      detail::ReadComponents(in, euler, ctx, detail::kXYZ);
-      q = Math::Euler(euler);
-      return;
-    }
-    Vector4 v{q.x, q.y, q.z, q.w};
-    detail::ReadComponents(in, v, ctx, detail::kXYZW);
-    q = glm::normalize(Quaternion(v.w, v.x, v.y, v.z));
-  }
+  static void Write(Json& out, const Quaternion& q);
+  static void Read(const Json& in, Quaternion& q, ReadContext& ctx);
 };
+/// "#rrggbb", "#rrggbbaa" or an object with r, g, b, a.
 template <>
 struct FieldCodec<Color> {
-  static void Write(Json& out, const Color& c) {
-    Vector4 v{c.r, c.g, c.b, c.a};
-    detail::WriteComponents(out, v, detail::kRGBA);
-  }
-  static void Read(const Json& in, Color& c, ReadContext& ctx) {
-    if (in.is_string()) {
-      // "#rrggbb" or "#rrggbbaa"
-      auto s = in.get<std::string>();
-      unsigned value = 0;
-      bool ok = s.size() >= 7 && s[0] == '#';
-      if (ok) ok = std::from_chars(s.data() + 1, s.data() + s.size(), value, 16).ec == std::errc{};
-      if (!ok || (s.size() != 7 && s.size() != 9)) {
-        ctx.Fail("expected a colour \"#rrggbb\" or an object with r, g, b, a");
-        return;
-      }
-      if (s.size() == 7) value = (value << 8) | 0xff;
-      c = {((value >> 24) & 0xff) / 255.0f, ((value >> 16) & 0xff) / 255.0f, ((value >> 8) & 0xff) / 255.0f,
-           (value & 0xff) / 255.0f};
-      return;
-    }
-    Vector4 v{c.r, c.g, c.b, c.a};
-    detail::ReadComponents(in, v, ctx, detail::kRGBA);
-    c = {v.x, v.y, v.z, v.w};
-  }
+  static void Write(Json& out, const Color& c);
+  static void Read(const Json& in, Color& c, ReadContext& ctx);
 };
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static void Write(Json& out, const std::vector<T>& list) {
-    out = Json::array();
-    for (const T& item : list) {
-      Json element;
-      WriteValue(element, item);
-      out.push_back(std::move(element));
-    }
+    json::MakeArray(out);
+    for (const T& item : list) WriteValue(json::Append(out), item);
   }
   static void Read(const Json& in, std::vector<T>& list, ReadContext& ctx) {
-    if (in.is_null()) {
+    if (json::IsNull(in)) {
       list.clear();
       return;
     }
-    if (!in.is_array()) {
+    if (!json::IsArray(in)) {
       ctx.Fail("expected a list");
       return;
     }
     list.clear();
-    list.resize(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
+    list.resize(json::Size(in));
+    for (std::size_t i = 0; i < list.size(); ++i) {
       // Built in steps: GCC 12 mistakes "[" + to_string(i) for an overlapping copy (-Wrestrict).
       std::string part = "[";
       part += std::to_string(i);
       part += ']';
       ctx.Push(part);
-      ReadValue(in[i], list[i], ctx);
+      ReadValue(json::Element(in, i), list[i], ctx);
       ctx.Pop();
     }
   }
@@ -318,32 +247,30 @@ struct FieldCodec<std::vector<T>> {
 template <class T>
 struct FieldCodec<std::map<std::string, T>> {
   static void Write(Json& out, const std::map<std::string, T>& map) {
-    out = Json::object();
-    for (auto& [key, value] : map) WriteValue(out[key], value);
+    json::MakeObject(out);
+    for (auto& [key, value] : map) WriteValue(json::Member(out, key), value);
   }
   static void Read(const Json& in, std::map<std::string, T>& map, ReadContext& ctx) {
-    if (!in.is_object()) {
+    if (!json::IsObject(in)) {
       ctx.Fail("expected an object");
       return;
     }
     map.clear();
-    for (auto& [key, value] : in.items()) {
+    json::ForEachMember(in, [&](const std::string& key, const Json& value) {
       ctx.Push(key);
       ReadValue(value, map[key], ctx);
       ctx.Pop();
-    }
+    });
   }
 };
 
 /// Writes every reflected field, in declaration order.
 class FieldWriter {
  public:
-  explicit FieldWriter(Json& out) : out_(out) {
-    if (!out_.is_object()) out_ = Json::object();
-  }
+  explicit FieldWriter(Json& out);
   template <class F>
   void operator()(const char* name, F& field) {
-    WriteValue(out_[name], field);
+    WriteValue(json::Member(out_, name), field);
   }
 
  private:
@@ -358,10 +285,10 @@ class FieldReader {
   template <class F>
   void operator()(const char* name, F& field) {
     known_.push_back(name);
-    auto it = in_.find(name);
-    if (it == in_.end()) return;
+    const Json* member = json::Find(in_, name);
+    if (!member) return;
     ctx_.Push(name);
-    ReadKeepingOnFailure(*it, field);
+    ReadKeepingOnFailure(*member, field);
     ctx_.Pop();
   }
   /// Members of `in` no field consumed, except those in `allowed`.
@@ -397,8 +324,8 @@ struct FieldCodec<T> {
     const_cast<T&>(record).VisitFields(writer);
   }
   static void Read(const Json& in, T& record, ReadContext& ctx) {
-    if (in.is_null()) return;
-    if (!in.is_object()) {
+    if (json::IsNull(in)) return;
+    if (!json::IsObject(in)) {
       ctx.Fail("expected an object");
       return;
     }
@@ -416,14 +343,14 @@ template <Reflected T>
 struct FieldCodec<std::shared_ptr<T>> {
   static void Write(Json& out, const std::shared_ptr<T>& record) {
     if (record) WriteValue(out, *record);
-    else out = nullptr;
+    else json::SetNull(out);
   }
   static void Read(const Json& in, std::shared_ptr<T>& record, ReadContext& ctx) {
-    if (in.is_null()) {
+    if (json::IsNull(in)) {
       record.reset();
       return;
     }
-    if (!in.is_object()) {
+    if (!json::IsObject(in)) {
       ctx.Fail("expected an object or null");
       return;
     }
@@ -439,19 +366,19 @@ template <class T>
 struct FieldCodec<Ref<T>> {
   static void Write(Json& out, const Ref<T>& ref) {
     const T* target = ref.Get();
-    out = target ? detail::DescribeReferenceForClone(dynamic_cast<const Object*>(target)) : Json(nullptr);
+    detail::WriteReferenceForClone(out, target ? dynamic_cast<const Object*>(target) : nullptr);
   }
   static void Read(const Json& in, Ref<T>& ref, ReadContext& ctx) {
-    if (in.is_null()) {
+    if (json::IsNull(in)) {
       ref.Reset();
       return;
     }
-    if (!in.is_string()) {
+    if (!json::IsString(in)) {
       ctx.Fail("expected a reference path (string)");
       return;
     }
     if (!ctx.canResolve()) return;
-    std::string path = in.get<std::string>();
+    std::string path = json::String(in);
     ctx.Defer([&ref, path](ReadContext& c) {
       Object* hit = c.Resolve(path, [](Object& candidate) -> Object* {
         return dynamic_cast<T*>(&candidate) ? &candidate : nullptr;
@@ -468,9 +395,7 @@ struct FieldCodec<Ref<T>> {
 /// Plain-record JSON: public fields as one object, members in field order.
 template <Reflected T>
 std::string ToJson(const T& record, bool pretty = false) {
-  Json out;
-  WriteValue(out, record);
-  return out.dump(pretty ? 2 : -1);
+  return detail::WriteText([&record](Json& out) { WriteValue(out, record); }, pretty);
 }
 
 class JsonFormatError : public std::runtime_error {
@@ -483,15 +408,8 @@ class JsonFormatError : public std::runtime_error {
 /// that is not JSON or a member of the wrong kind.
 template <Reflected T>
 void FromJsonOverwrite(const std::string& text, T& record) {
-  Json in;
-  try {
-    in = Json::parse(text);
-  } catch (const std::exception& e) {
-    throw JsonFormatError(std::string("malformed JSON: ") + e.what());
-  }
-  if (!in.is_object()) throw JsonFormatError("malformed JSON: expected an object");
   ReadContext ctx;
-  ReadValue(in, record, ctx);
+  detail::ReadObjectText(text, ctx, [&record](const Json& in, ReadContext& c) { ReadValue(in, record, c); });
   if (!ctx.ok()) throw JsonFormatError(ctx.errors().front());
 }
 
@@ -501,15 +419,8 @@ void FromJsonOverwrite(const std::string& text, T& record) {
 /// not a JSON object.
 template <Reflected T>
 std::vector<std::string> FromJsonKeepingValid(const std::string& text, T& record) {
-  Json in;
-  try {
-    in = Json::parse(text);
-  } catch (const std::exception& e) {
-    throw JsonFormatError(std::string("malformed JSON: ") + e.what());
-  }
-  if (!in.is_object()) throw JsonFormatError("malformed JSON: expected an object");
   ReadContext ctx;
-  ReadValue(in, record, ctx);
+  detail::ReadObjectText(text, ctx, [&record](const Json& in, ReadContext& c) { ReadValue(in, record, c); });
   return ctx.errors();
 }
 

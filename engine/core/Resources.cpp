@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
 
 namespace engine {
@@ -78,6 +79,15 @@ std::optional<Json> Resources::LoadJson(const std::string& path) {
     Log::Error(path + ".json: malformed JSON: " + e.what());
     return std::nullopt;
   }
+}
+
+bool Resources::ReadDataFile(const std::string& path, const std::function<void(const Json&, ReadContext&)>& read) {
+  auto json = LoadJson(path);
+  if (!json) return false;
+  ReadContext ctx(path + ".json");
+  read(*json, ctx);
+  for (auto& error : ctx.errors()) Log::Error(error);
+  return true;
 }
 
 std::vector<std::string> Resources::ListAll(const std::string& folder, const std::vector<std::string>& extensions) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,12 +43,12 @@ class Resources {
     auto key = std::make_pair(std::type_index(typeid(T)), path);
     auto& cache = DataCache();
     if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<const T>(it->second);
-    auto json = LoadJson(path);
-    if (!json) return nullptr;
-    auto record = std::make_shared<T>();
-    ReadContext ctx(path + ".json");
-    ReadValue(*json, *record, ctx);
-    for (auto& error : ctx.errors()) Log::Error(error);
+    std::shared_ptr<T> record;
+    bool found = ReadDataFile(path, [&record](const Json& in, ReadContext& ctx) {
+      record = std::make_shared<T>();
+      ReadValue(in, *record, ctx);
+    });
+    if (!found) return nullptr;
     cache[key] = record;
     return record;
   }
@@ -64,6 +65,8 @@ class Resources {
 
  private:
   static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>>& DataCache();
+  /// Hands the parsed file to `read` and logs what it reports; false when there is no such file.
+  static bool ReadDataFile(const std::string& path, const std::function<void(const Json&, ReadContext&)>& read);
 };
 
 /// A data asset named by resource path in a field, loaded (and shared) on use.
@@ -75,10 +78,10 @@ struct AssetRef {
 };
 template <Reflected T>
 struct FieldCodec<AssetRef<T>> {
-  static void Write(Json& out, const AssetRef<T>& ref) { out = ref.path.empty() ? Json(nullptr) : Json(ref.path); }
+  static void Write(Json& out, const AssetRef<T>& ref) { json::WritePathOrNull(out, ref.path); }
   static void Read(const Json& in, AssetRef<T>& ref, ReadContext& ctx) {
-    if (in.is_null()) ref.path.clear();
-    else if (in.is_string()) ref.path = in.get<std::string>();
+    if (json::IsNull(in)) ref.path.clear();
+    else if (json::IsString(in)) ref.path = json::String(in);
     else ctx.Fail("expected an asset path (string)");
   }
 };

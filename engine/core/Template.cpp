@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -290,9 +291,6 @@ InstantiateResult Run(Scene& scene, const Json& node, const std::string& file, G
   return result;
 }
 
-}  // namespace
-
-namespace detail {
 Json DescribeReferenceForClone(const Object* target) {
   if (!g_cloneRoot || !target) return nullptr;
   const GameObject* object = dynamic_cast<const GameObject*>(target);
@@ -306,7 +304,17 @@ Json DescribeReferenceForClone(const Object* target) {
   ObjectId id = target->GetInstanceID();
   return "#id:" + std::to_string(id.index) + ":" + std::to_string(id.generation);
 }
+}  // namespace
+
+namespace detail {
+void WriteReferenceForClone(Json& out, const Object* target) {
+  out = DescribeReferenceForClone(target);
+}
 }  // namespace detail
+
+Template::Template(std::string path, Json root)
+    : path_(std::move(path)), root_(std::make_unique<const Json>(std::move(root))) {}
+Template::~Template() = default;
 
 InstantiateResult Instantiate(Scene& scene, const Template& tmpl, GameObject* parent, std::optional<Vector3> position,
                               std::optional<Quaternion> rotation) {

@@ -24,13 +24,14 @@ class Scene;
 /// and "generatedBy" (the tool that writes the file) are notes for people.
 class Template {
  public:
-  Template(std::string path, Json root) : path_(std::move(path)), root_(std::move(root)) {}
+  Template(std::string path, Json root);
+  ~Template();
   const std::string& path() const { return path_; }
-  const Json& root() const { return root_; }
+  const Json& root() const { return *root_; }
 
  private:
   std::string path_;
-  Json root_;
+  std::unique_ptr<const Json> root_;
 };
 
 struct InstantiateResult {
@@ -63,10 +64,10 @@ struct TemplateRef {
 };
 template <>
 struct FieldCodec<TemplateRef> {
-  static void Write(Json& out, const TemplateRef& ref) { out = ref.path.empty() ? Json(nullptr) : Json(ref.path); }
+  static void Write(Json& out, const TemplateRef& ref) { json::WritePathOrNull(out, ref.path); }
   static void Read(const Json& in, TemplateRef& ref, ReadContext& ctx) {
-    if (in.is_null()) ref.path.clear();
-    else if (in.is_string()) ref.path = in.get<std::string>();
+    if (json::IsNull(in)) ref.path.clear();
+    else if (json::IsString(in)) ref.path = json::String(in);
     else ctx.Fail("expected a template path (string)");
   }
 };

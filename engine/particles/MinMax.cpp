@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Json.h"
+
 namespace engine {
 
 std::string MinMaxCurve::ToString() const {

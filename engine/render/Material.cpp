@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 

@@ -25,9 +25,7 @@ class MeshSlot {
 
 template <>
 struct FieldCodec<MeshSlot> {
-  static void Write(Json& out, const MeshSlot& slot) {
-    out = slot.name().empty() ? Json(nullptr) : Json(slot.name());
-  }
+  static void Write(Json& out, const MeshSlot& slot) { json::WritePathOrNull(out, slot.name()); }
   static void Read(const Json& in, MeshSlot& slot, ReadContext& ctx);
 };
 

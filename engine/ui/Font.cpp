@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 

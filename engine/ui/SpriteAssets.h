@@ -24,19 +24,20 @@ class SpriteAssets {
 template <>
 struct FieldCodec<std::shared_ptr<Sprite>> {
   static void Write(Json& out, const std::shared_ptr<Sprite>& sprite) {
-    out = sprite && !sprite->name.empty() ? Json(sprite->name) : Json(nullptr);
+    json::WritePathOrNull(out, sprite ? sprite->name : std::string());
   }
   static void Read(const Json& in, std::shared_ptr<Sprite>& sprite, ReadContext& ctx) {
-    if (in.is_null()) {
+    if (json::IsNull(in)) {
       sprite.reset();
       return;
     }
-    if (!in.is_string()) {
+    if (!json::IsString(in)) {
       ctx.Fail("expected a sprite path (string)");
       return;
     }
-    sprite = SpriteAssets::Load(in.get<std::string>());
-    if (!sprite) ctx.Fail("no sprite \"" + in.get<std::string>() + "\"");
+    std::string path = json::String(in);
+    sprite = SpriteAssets::Load(path);
+    if (!sprite) ctx.Fail("no sprite \"" + path + "\"");
   }
 };
 

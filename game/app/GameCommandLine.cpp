@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/CommandLine.h"
+#include "engine/core/Json.h"
 
 void GameCommandLine::AddTo(CLI::App& app) {
   engine::AddEngineOptions(app, config, logLevel_);

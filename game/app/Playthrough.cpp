@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/framework/GameManager.h"

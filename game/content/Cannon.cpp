@@ -1,5 +1,6 @@
 #include "game/content/Cannon.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"

@@ -19,8 +19,8 @@ void ParticleGenerator::ManualStart() {
   engine::GameObject* copy = made.root;
   if (!copy) return;
   // Named like the template, which is how a knock-out behaviour knows its sick effect.
-  if (auto name = tmpl->root().find("name"); name != tmpl->root().end() && name->is_string()) {
-    copy->SetName(name->get<std::string>());
+  if (const engine::Json* name = engine::json::Find(tmpl->root(), "name"); name && engine::json::IsString(*name)) {
+    copy->SetName(engine::json::String(*name));
   }
   if (isDisableOnStart) copy->SetActive(false);
   copy->transform().SetLocalPosition(particleLocalPosition);

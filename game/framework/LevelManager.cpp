@@ -8,6 +8,7 @@
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/Json.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"

@@ -38,20 +38,21 @@ template <>
 struct FieldCodec<std::shared_ptr<Vexlo::HyperCasual::RenderPipelineAsset>> {
   static void Write(Json& out, const std::shared_ptr<Vexlo::HyperCasual::RenderPipelineAsset>& asset) {
     if (!asset) {
-      out = nullptr;
+      json::SetNull(out);
     } else if (!asset->path.empty()) {
-      out = asset->path;
+      json::SetString(out, asset->path);
     } else {
       WriteValue(out, *asset);
     }
   }
   static void Read(const Json& in, std::shared_ptr<Vexlo::HyperCasual::RenderPipelineAsset>& asset, ReadContext& ctx) {
-    if (in.is_null()) {
+    if (json::IsNull(in)) {
       asset.reset();
-    } else if (in.is_string()) {
-      asset = Vexlo::HyperCasual::RenderPipelineAsset::Load(in.get<std::string>());
-      if (!asset) ctx.Fail("no quality asset at \"" + in.get<std::string>() + "\"");
-    } else if (in.is_object()) {
+    } else if (json::IsString(in)) {
+      std::string path = json::String(in);
+      asset = Vexlo::HyperCasual::RenderPipelineAsset::Load(path);
+      if (!asset) ctx.Fail("no quality asset at \"" + path + "\"");
+    } else if (json::IsObject(in)) {
       asset = std::make_shared<Vexlo::HyperCasual::RenderPipelineAsset>();
       ReadValue(in, *asset, ctx);
     } else {

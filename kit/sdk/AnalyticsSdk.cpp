@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "kit/sdk/EventLogFile.h"
 #include "kit/sdk/MainThreadDispatcher.h"
 

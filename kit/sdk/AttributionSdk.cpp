@@ -1,5 +1,6 @@
 #include "kit/sdk/AttributionSdk.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "kit/sdk/EventLogFile.h"
 #include "kit/sdk/MainThreadDispatcher.h"

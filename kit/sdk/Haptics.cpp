@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Json.h"
 #include "kit/sdk/EventLogFile.h"
 
 namespace Vexlo::HyperCasual::sdk {

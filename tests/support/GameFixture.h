@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GameOptions.h"
@@ -30,7 +30,6 @@
 #include "game/framework/ManualInterfaces.h"
 #include "game/framework/UIHandler.h"
 #include "game/player/PlayerMain.h"
-#include "kit/system/KitInstall.h"
 #include "kit/system/SystemService.h"
 #include "support/HeadlessConfig.h"
 
@@ -112,30 +111,7 @@ class GameTest : public ::testing::Test {
   /// An asset only this test's runs see, e.g. AddAsset("LevelTables/Ten.json", "{...}").
   void AddAsset(const std::string& relativePath, const std::string& text) { overlay_[relativePath] = text; }
 
-  void Start(Run run = {}) {
-    run_ = run;
-    engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
-    config.usePreferencesFile = true;  // the stored record must survive a restart
-    if (!overlay_.empty()) config.assetsDir = BuildOverlay();
-    engine::Input::Reset();
-    engine_ = std::make_unique<engine::Engine>(config);
-    subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
-      lines.push_back({text, level, engine::Time::frameCount()});
-    });
-    engine::PlatformConfig platform;
-    platform.render.dpi = run.dpi;
-    platform.input = run.input;
-    platform.render.quality = run.quality;
-    engine::InstallPlatform(*engine_, platform);
-    Vexlo::HyperCasual::KitConfig kit;
-    kit.offline = run.offline;
-    Vexlo::HyperCasual::InstallKit(*engine_, kit);
-    GameOptions options;
-    options.levelTable = run.levelTable;
-    options.autoplay = run.autoplay;
-    InstallGame(*engine_, options);
-    if (run.beforeFirstFrame) run.beforeFirstFrame();
-  }
+  void Start(Run run = {});
 
   void Stop() {
     if (!engine_) return;
@@ -158,15 +134,7 @@ class GameTest : public ::testing::Test {
   engine::Scene& scene() { return engine_->scene(); }
   /// The run's data folder (preferences, the SDK stand-ins' event logs); it survives Restart.
   std::filesystem::path dataDir() const { return base_ / "data"; }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      engine_->Frame(1.0 / 60.0);
-      GameManager* g = GameManager::instance();
-      if (g && (transitions.empty() || transitions.back().second != g->gameState())) {
-        transitions.emplace_back(engine::Time::frameCount(), g->gameState());
-      }
-    }
-  }
+  void Frames(int count);
   /// Each change of the game state seen after a frame: (frame, new state).
   std::vector<std::pair<long long, State>> transitions;
   /// The frame of the n-th (from 0) entry into `state` at or after `from`; -1 when none.
@@ -176,7 +144,7 @@ class GameTest : public ::testing::Test {
     }
     return -1;
   }
-  long long FrameCount() const { return engine::Time::frameCount(); }
+  long long FrameCount() const;
 
   /// Frames until `done` holds after a frame; the number of frames run, or -1 past `limit`.
   int RunUntil(const std::function<bool()>& done, int limit = 1200) {
@@ -267,15 +235,7 @@ class GameTest : public ::testing::Test {
   }
 
   /// The stored progress record, read from the preferences as the kit keeps it.
-  static nlohmann::json StoredProgress() {
-    std::string kitRecord = engine::Preferences::GetString("Vexlo.HyperCasual.SystemService.SaveData", "");
-    if (kitRecord.empty()) return nullptr;
-    auto kit = nlohmann::json::parse(kitRecord);
-    if (!kit.contains("userData") || !kit["userData"].is_string() || kit["userData"].get<std::string>().empty()) {
-      return nullptr;
-    }
-    return nlohmann::json::parse(kit["userData"].get<std::string>());
-  }
+  static nlohmann::json StoredProgress();
 
   struct Line {
     std::string text;

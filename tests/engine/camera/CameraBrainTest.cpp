@@ -2,6 +2,7 @@
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
 #include "engine/render/Camera.h"
 #include "support/EngineFixture.h"

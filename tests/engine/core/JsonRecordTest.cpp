@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/core/Json.h"
 #include "engine/core/Reflection.h"
 
 using namespace engine;

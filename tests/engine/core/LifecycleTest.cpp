@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

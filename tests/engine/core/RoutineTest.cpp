@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

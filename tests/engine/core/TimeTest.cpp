@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
+#include "engine/core/Time.h"
 #include "support/EngineFixture.h"
 #include "support/HeadlessConfig.h"
 

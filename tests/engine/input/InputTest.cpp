@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemManager.h"
 #include "engine/physics/Collider.h"

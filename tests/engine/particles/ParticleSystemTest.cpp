@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemManager.h"
 #include "support/EngineFixture.h"

@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include "engine/core/Json.h"
+
 namespace physics_test {
 namespace {
 

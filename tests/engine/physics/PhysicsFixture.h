@@ -6,7 +6,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Joint.h"
@@ -22,11 +21,7 @@ constexpr float kStep = 1.0f / 120.0f;
 /// An engine with the physics system, stepped one physics step per frame.
 class PhysicsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine_ = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("physics-test", engine::LogLevel::Information));
-    engine::Time::SetFixedDeltaTime(kStep);
-    physics_ = &engine_->AddSystem<engine::PhysicsSystem>();
-  }
+  void SetUp() override;
   void TearDown() override { engine_.reset(); }
 
   engine::Scene& scene() { return engine_->scene(); }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/core/Json.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/render/MeshRenderer.h"

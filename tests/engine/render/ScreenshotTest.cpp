@@ -10,6 +10,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "engine/core/Json.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "tests/engine/tween/TweenFixture.h"
 
 namespace tween_test {

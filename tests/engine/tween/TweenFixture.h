@@ -9,7 +9,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenSystem.h"
 #include "support/HeadlessConfig.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Button.h"

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Json.h"
 #include "engine/core/Preferences.h"
 #include "game/framework/SaveData.h"
 #include "kit/data/CpiTestKitSaveData.h"

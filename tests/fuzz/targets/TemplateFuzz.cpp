@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
 #include "engine/platform/Platform.h"
 #include "game/framework/LevelTable.h"

@@ -1,4 +1,5 @@
 #include "engine/animation/Animator.h"
+#include "engine/core/Time.h"
 #include "game/content/ContactRelay.h"
 #include "game/content/EnemyAttack.h"
 #include "game/content/FartDieBehavior.h"

@@ -16,7 +16,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemManager.h"
 #include "engine/physics/Collider.h"
@@ -51,26 +50,7 @@ class LevelObjectTest : public ::testing::Test {
   static constexpr float kStep = 1.0f / 120.0f;
   static constexpr double kFrame = 1.0 / 60.0;
 
-  void SetUp() override {
-    engine::EngineConfig c = testsupport::HeadlessConfig("content");
-    engine_ = std::make_unique<engine::Engine>(c);
-    engine::Time::SetFixedDeltaTime(kStep);
-    engine_->AddSystem<engine::PhysicsSystem>();
-    engine::InstallAnimation(*engine_);
-    engine::InstallParticles(*engine_);
-    engine::InstallTweens(*engine_);
-    log_ = engine::Log::Subscribe(
-        [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
-    LevelServices::gameState = [this] { return gameState; };
-    LevelServices::player = [this] { return player.Get(); };
-    LevelServices::fixedTimeStepDivisor = [this] { return divisor; };
-    LevelServices::slowDownPhysics = [this] { ++slowDowns; };
-    LevelServices::comboText = [this] { ++combos; };
-    LevelServices::seVersion = [this] { return seVersion; };
-    LevelServices::levelTable = [this] { return levelTable; };
-    LevelServices::inputType = [this] { return input; };
-    driver = &scene().CreateGameObject("Driver").AddComponent<Driver>();
-  }
+  void SetUp() override;
   void TearDown() override {
     LevelServices::Clear();
     engine::Log::Unsubscribe(log_);

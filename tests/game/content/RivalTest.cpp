@@ -1,4 +1,5 @@
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "game/content/FartCPUMover.h"
 #include "game/content/FartDieBehavior.h"
 #include "game/content/LevelObjectFixture.h"

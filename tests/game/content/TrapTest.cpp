@@ -1,3 +1,4 @@
+#include "engine/core/Time.h"
 #include "game/content/Cannon.h"
 #include "game/content/GlobeBox.h"
 #include "game/content/LevelObjectFixture.h"

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Preferences.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/QualitySettings.h"

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/ui/Image.h"
 #include "support/GameFixture.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 #include "engine/ui/Image.h"
 #include "game/content/Coins.h"

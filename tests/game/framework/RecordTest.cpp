@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Reflection.h"
 #include "game/framework/OutGameStates.h"
 #include "game/framework/SaveData.h"

@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/core/Resources.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"

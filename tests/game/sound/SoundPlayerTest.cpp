@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"

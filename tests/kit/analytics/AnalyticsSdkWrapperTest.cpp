@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
 #include "kit/analytics/Analytics.h"
 #include "kit/analytics/AnalyticsSdkWrapper.h"
 #include "kit/data/KitTestSupport.h"

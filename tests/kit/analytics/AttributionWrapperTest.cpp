@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Time.h"
 #include "kit/analytics/AdKeysCpiTest.h"
 #include "kit/analytics/Analytics.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/ui/UiFixture.h"
 #include "kit/cpi/LevelComplete.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
 #include "kit/abtest/AbTestEntry.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TouchKitFixture.h"
+#include "engine/core/Time.h"
 
 using namespace touchkit;
 

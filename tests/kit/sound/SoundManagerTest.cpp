@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/core/Json.h"
 #include "engine/core/Template.h"
 
 #include "tests/kit/sound/SoundManagerFixture.h"

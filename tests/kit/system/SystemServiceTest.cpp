@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/Json.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 

@@ -1,0 +1,14 @@
+#include "PhysicsFixture.h"
+
+#include "engine/core/Time.h"
+
+// Out of line, so that the tests built on the fixture do not depend on the clock's header.
+namespace physics_test {
+
+void PhysicsTest::SetUp() {
+  engine_ = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("physics-test", engine::LogLevel::Information));
+  engine::Time::SetFixedDeltaTime(kStep);
+  physics_ = &engine_->AddSystem<engine::PhysicsSystem>();
+}
+
+}  // namespace physics_test

@@ -1,0 +1,60 @@
+#include "support/GameFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "kit/system/KitInstall.h"
+
+// The fixture's heavier steps are compiled once, here, rather than in every
+// test that uses the fixture.
+namespace gametest {
+
+void GameTest::Start(Run run) {
+  run_ = run;
+  engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
+  config.usePreferencesFile = true;  // the stored record must survive a restart
+  if (!overlay_.empty()) config.assetsDir = BuildOverlay();
+  engine::Input::Reset();
+  engine_ = std::make_unique<engine::Engine>(config);
+  subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
+    lines.push_back({text, level, engine::Time::frameCount()});
+  });
+  engine::PlatformConfig platform;
+  platform.render.dpi = run.dpi;
+  platform.input = run.input;
+  platform.render.quality = run.quality;
+  engine::InstallPlatform(*engine_, platform);
+  Vexlo::HyperCasual::KitConfig kit;
+  kit.offline = run.offline;
+  Vexlo::HyperCasual::InstallKit(*engine_, kit);
+  GameOptions options;
+  options.levelTable = run.levelTable;
+  options.autoplay = run.autoplay;
+  InstallGame(*engine_, options);
+  if (run.beforeFirstFrame) run.beforeFirstFrame();
+}
+
+void GameTest::Frames(int count) {
+  for (int i = 0; i < count; ++i) {
+    engine_->Frame(1.0 / 60.0);
+    GameManager* g = GameManager::instance();
+    if (g && (transitions.empty() || transitions.back().second != g->gameState())) {
+      transitions.emplace_back(engine::Time::frameCount(), g->gameState());
+    }
+  }
+}
+
+long long GameTest::FrameCount() const { return engine::Time::frameCount(); }
+
+nlohmann::json GameTest::StoredProgress() {
+  std::string kitRecord = engine::Preferences::GetString("Vexlo.HyperCasual.SystemService.SaveData", "");
+  if (kitRecord.empty()) return nullptr;
+  auto kit = nlohmann::json::parse(kitRecord);
+  if (!kit.contains("userData") || !kit["userData"].is_string() || kit["userData"].get<std::string>().empty()) {
+    return nullptr;
+  }
+  return nlohmann::json::parse(kit["userData"].get<std::string>());
+}
+
+}  // namespace gametest
