@@ -1,13 +1,14 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/JsonFwd.h"
 #include "engine/core/Log.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 
 namespace engine {

@@ -10,12 +10,8 @@
 #include <utility>
 #include <vector>
 
-// The JSON type is only named here: the codecs below reach values through
-// the accessors in `json`, so a component's source never parses the JSON
-// library. Code that builds or walks JSON itself includes engine/core/Json.h.
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/ForEach.h"
+#include "engine/core/JsonFwd.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -43,8 +39,6 @@
   }
 
 namespace engine {
-
-using Json = nlohmann::ordered_json;
 
 struct FieldProbe {
   template <class F>
@@ -95,7 +89,9 @@ class ReadContext {
 template <class T, class Enable = void>
 struct FieldCodec;
 
-/// What the codecs need of a JSON value, out of line.
+/// What the codecs need of a JSON value, out of line, so that declaring
+/// fields or registering a component never compiles the JSON library. Code
+/// that builds or walks JSON values itself includes Json.h.
 namespace json {
 bool IsNull(const Json& value);
 bool IsString(const Json& value);

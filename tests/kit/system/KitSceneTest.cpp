@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/Routine.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Screen.h"
