@@ -19,7 +19,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GameOptions.h"
