@@ -93,7 +93,7 @@ void LevelPrefab::Init(float addHeight) {
   if (gm && gm->cameraController()) gm->cameraController()->SetCamera(_camera.Get(), playerMain.Get());
   StartRoutine(CoRegisterWorld());
   Log::Warning(fmt::format("InitLevelPrefab{}", currentGravity));
-  engine::Physics::gravity = {0, -currentGravity, 0};
+  engine::Physics::SetGravity({0, -currentGravity, 0});
   levelState_ = LevelState::Play;
 }
 
