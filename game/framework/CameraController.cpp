@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -46,6 +49,22 @@ struct PlaneBox {
   Vector2 size() const { return hi - lo; }
   Vector2 centre() const { return (lo + hi) * 0.5f; }
 };
+
+// A goal as the player sees it: the box of its solid parts (a pad is wider
+// than its middle), or its place alone when it has none.
+std::pair<Vector2, Vector2> SolidExtent(engine::Transform& goal) {
+  std::optional<engine::Bounds> solid;
+  for (engine::Collider* c : goal.gameObject().GetComponentsInChildren<engine::Collider>()) {
+    if (c->isTrigger) continue;
+    if (solid) {
+      solid->Encapsulate(c->bounds());
+    } else {
+      solid = c->bounds();
+    }
+  }
+  if (!solid) return {Vector2(goal.position()), Vector2(0)};
+  return {Vector2(solid->center), Vector2(solid->extents)};
+}
 }  // namespace
 
 void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* player) {
@@ -145,7 +164,10 @@ void CameraController::Frame(engine::VirtualCamera& camera) {
   if (!isPreviewing_ && goals.size() > 1) goals = {level->NearestOpenGoal(spine)};
   PlaneBox box;
   box.Take(at, Vector2(framingMargin, playerHeight * 0.5f + framingMargin));
-  for (engine::Transform* goal : goals) box.Take(Vector2(goal->position()), Vector2(framingMargin));
+  for (engine::Transform* goal : goals) {
+    auto [centre, half] = SolidExtent(*goal);
+    box.Take(centre, half + Vector2(framingMargin));
+  }
 
   engine::Camera* main = engine::Camera::main();
   float aspect = main ? main->aspect() : ScreenAspect();
