@@ -375,8 +375,6 @@ class ScriptPositions : public testsupport::EngineTest, public ::testing::WithPa
 
 TEST_P(ScriptPositions, ArePlacedInTheRenderResolutionInForceWhenTheyApply) {
   const SpaceCase& c = GetParam();
-  Screen::State saved = Screen::Mutable();
-  Screen::Configure({});
   Screen::SetResolution(540, 960, true);
   std::vector<std::string> errors;
   std::string text = std::string(c.head) + R"({"frame": 1, "type": "press", "x": )" + std::to_string(c.written.x) +
@@ -385,7 +383,6 @@ TEST_P(ScriptPositions, ArePlacedInTheRenderResolutionInForceWhenTheyApply) {
   ASSERT_TRUE(errors.empty()) << errors.front();
   InstallInput(engine(), {}).SetScript(script);
   Frames(1);
-  Screen::Configure(saved);
   EXPECT_NEAR(Input::mousePosition().x, c.applied.x, 1e-3) << text;
   EXPECT_NEAR(Input::mousePosition().y, c.applied.y, 1e-3) << text;
 }
@@ -412,8 +409,6 @@ TEST(InputScriptTest, AScriptHeadThatNamesNoKnownSpaceReadsNoEvents) {
 }
 
 TEST_F(InputTest, ARecordingKeepsPhysicalScreenPixelsWhateverTheRenderResolution) {
-  Screen::State saved = Screen::Mutable();
-  Screen::Configure({});
   Screen::SetResolution(540, 960, true);
   auto path = testsupport::ProcessTempDir() / ("input-record-space-" + std::to_string(::getpid()) + ".json");
   InputConfig config;
@@ -422,7 +417,6 @@ TEST_F(InputTest, ARecordingKeepsPhysicalScreenPixelsWhateverTheRenderResolution
   Input::Queue(InputEvent::Press({100, 200}, 0));
   Frames(1);
   TearDown();
-  Screen::Configure(saved);
 
   std::vector<std::string> errors;
   auto script = InputScript::Load(path, errors);
