@@ -477,14 +477,7 @@ void GlRenderer::Collect(const Camera* camera, bool shadows) {
     parts_.clear();
     r->AppendParts(parts_);
     const Material* material = r->sharedMaterial().get();
-    int program = kUnlit;
-    if (material && material->shader()) {
-      switch (material->shader()->kind()) {
-        case Shader::Kind::Unlit: program = kUnlit; break;
-        case Shader::Kind::Lit: program = kLit; break;
-        case Shader::Kind::Toon: program = kToon; break;
-      }
-    }
+    int program = ProgramFor(material);
     bool blended = material && material->transparent();
     bool outlined = visible && program == kToon && !blended && material->GetFloat("_OutlineWidth") > 0.0f;
     for (const RenderPart& part : parts_) {
@@ -519,6 +512,20 @@ void GlRenderer::Collect(const Camera* camera, bool shadows) {
       if (outlined) outlineOrder_.push_back(index);
     }
   }
+  SortDrawOrders();
+}
+
+int GlRenderer::ProgramFor(const Material* material) {
+  if (!material || !material->shader()) return kUnlit;
+  switch (material->shader()->kind()) {
+    case Shader::Kind::Unlit: return kUnlit;
+    case Shader::Kind::Lit: return kLit;
+    case Shader::Kind::Toon: return kToon;
+  }
+  return kUnlit;
+}
+
+void GlRenderer::SortDrawOrders() {
   auto queueOf = [&](const DrawItem& i) { return i.material ? i.material->renderQueue() : 2000; };
   std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [&](int a, int b) {
     const DrawItem &x = items_[static_cast<std::size_t>(a)], &y = items_[static_cast<std::size_t>(b)];

@@ -111,6 +111,10 @@ class GlRenderer {
   void EnsureTarget(Target& t, int width, int height, int samples, bool depth);
   void EnsureShadowMap(int resolution);
   void Collect(const Camera* camera, bool shadows);
+  static int ProgramFor(const Material* material);
+  /// Opaque items by queue, program, material and mesh (fewest state changes);
+  /// outlines by material; blended ones back to front within their queue and sorting order.
+  void SortDrawOrders();
   void SetupFrame(const Camera& camera, const Light* light, const RenderQuality& quality, int sceneWidth,
                   int sceneHeight, bool& shadows);
   void DrawShadows(const RenderQuality& quality);
