@@ -583,6 +583,14 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
   const Camera* camera = Camera::main();
   const Light* light = Light::mainLight();
   if (!camera || !light || !hasCasterBounds_) return;
+  int resolution = ShadowMapResolution(quality);
+  EnsureShadowMap(resolution);
+  cascades_ = std::clamp(quality.shadowCascades, 1, 2);
+  FitCascades(*camera, *light, quality, resolution);
+  DrawCasters(resolution);
+}
+
+int GlRenderer::ShadowMapResolution(const RenderQuality& quality) {
   // The map keeps its texels per screen pixel when the render scale drops, so
   // a lower scale saves in the shadow pass as well (a power of two, 256 at least).
   int resolution = quality.shadowResolution;
@@ -590,10 +598,12 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
     int scaled = std::max(256, static_cast<int>(static_cast<float>(resolution) * quality.renderScale));
     while (resolution / 2 >= scaled) resolution /= 2;
   }
-  EnsureShadowMap(resolution);
-  cascades_ = std::clamp(quality.shadowCascades, 1, 2);
-  float nearZ = camera->nearClipPlane;
-  float farZ = std::max(nearZ + 0.01f, std::min(quality.shadowDistance, camera->farClipPlane));
+  return resolution;
+}
+
+void GlRenderer::FitCascades(const Camera& camera, const Light& light, const RenderQuality& quality, int resolution) {
+  float nearZ = camera.nearClipPlane;
+  float farZ = std::max(nearZ + 0.01f, std::min(quality.shadowDistance, camera.farClipPlane));
   float splits[3] = {nearZ, farZ, farZ};
   if (cascades_ == 2) splits[1] = nearZ + (farZ - nearZ) * 0.3f;
 
@@ -608,7 +618,7 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
     Vector3 centre(0.0f);
     for (int k = 0; k < 8; ++k) {
       Vector3 viewport(k & 1 ? 1.0f : 0.0f, k & 2 ? 1.0f : 0.0f, k & 4 ? splits[c + 1] : splits[c]);
-      corners[k] = camera->ViewportToWorldPoint(viewport);
+      corners[k] = camera.ViewportToWorldPoint(viewport);
       centre += corners[k];
     }
     centre /= 8.0f;
@@ -630,9 +640,11 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
     if (c == 0) depthRange0 = zFar - zNear;
   }
   frame_.shadowParams = Vector4(static_cast<float>(cascades_), splits[1], farZ, 0.1f * farZ);
-  frame_.shadowTexel = Vector4(texelWorld[0] * light->shadowNormalBias, texelWorld[1] * light->shadowNormalBias,
-                               light->shadowBias * texelWorld[0] / std::max(depthRange0, 1e-3f), 1.0f / static_cast<float>(resolution));
+  frame_.shadowTexel = Vector4(texelWorld[0] * light.shadowNormalBias, texelWorld[1] * light.shadowNormalBias,
+                               light.shadowBias * texelWorld[0] / std::max(depthRange0, 1e-3f), 1.0f / static_cast<float>(resolution));
+}
 
+void GlRenderer::DrawCasters(int resolution) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);

@@ -118,6 +118,11 @@ class GlRenderer {
   void SetupFrame(const Camera& camera, const Light* light, const RenderQuality& quality, int sceneWidth,
                   int sceneHeight, bool& shadows);
   void DrawShadows(const RenderQuality& quality);
+  static int ShadowMapResolution(const RenderQuality& quality);
+  /// Each cascade's light projection around its slice of the view, and the frame's shadow uniforms.
+  void FitCascades(const Camera& camera, const Light& light, const RenderQuality& quality, int resolution);
+  /// The casters' depth into each cascade's layer of the map.
+  void DrawCasters(int resolution);
   void DrawScene(const Camera& camera);
   void DrawMeshItem(const DrawItem& item, int program);
   void BuildRibbon(const Renderer& renderer, const Vector3& cameraPos, const Vector3& cameraForward, bool orthographic);
