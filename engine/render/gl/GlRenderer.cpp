@@ -754,57 +754,8 @@ void GlRenderer::DrawParticles(const Camera& camera) {
   Vector3 cameraPos = camera.transform().position();
   Quaternion rotation = camera.transform().rotation();
   Vector3 right = rotation * Math::Right, up = rotation * Math::Up, forward = rotation * Math::Forward;
-
-  particleBatchOrder_.clear();
-  for (std::size_t b = 0; b < batches.size(); ++b) {
-    if (batches[b].count > 0 && batches[b].first + batches[b].count <= billboards.size()) {
-      particleBatchOrder_.push_back(static_cast<int>(b));
-    }
-  }
-  // Batches of one sorting order draw far to near by their mean depth.
-  auto meanDepth = [&](const ParticleBatch& batch) {
-    float sum = 0;
-    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) sum += glm::dot(billboards[i].position - cameraPos, forward);
-    return sum / static_cast<float>(batch.count);
-  };
-  particleOrder_.clear();
-  for (int b : particleBatchOrder_) particleOrder_.push_back({meanDepth(batches[static_cast<std::size_t>(b)]), b});
-  std::sort(particleOrder_.begin(), particleOrder_.end(), [&](auto& x, auto& y) {
-    int ox = batches[static_cast<std::size_t>(x.second)].sortingOrder, oy = batches[static_cast<std::size_t>(y.second)].sortingOrder;
-    if (ox != oy) return ox < oy;
-    if (x.first != y.first) return x.first > y.first;
-    return x.second < y.second;
-  });
-  particleBatchOrder_.clear();
-  for (auto& entry : particleOrder_) particleBatchOrder_.push_back(entry.second);
-
-  coloredVertices_.clear();
-  // Each batch's quads are laid out far to near; the batch's first quad index is remembered in particleOrder_.
-  particleOrder_.clear();
-  std::vector<std::pair<float, int>>& depthScratch = depthScratch_;
-  for (int b : particleBatchOrder_) {
-    const ParticleBatch& batch = batches[static_cast<std::size_t>(b)];
-    particleOrder_.push_back({static_cast<float>(coloredVertices_.size() / 4), b});
-    depthScratch.clear();
-    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) {
-      depthScratch.push_back({glm::dot(billboards[i].position - cameraPos, forward), static_cast<int>(i)});
-    }
-    std::sort(depthScratch.begin(), depthScratch.end(), [](auto& x, auto& y) {
-      return x.first != y.first ? x.first > y.first : x.second < y.second;
-    });
-    for (auto& [depth, i] : depthScratch) {
-      const ParticleBillboard& p = billboards[static_cast<std::size_t>(i)];
-      float a = p.rotation * Mathf::Deg2Rad;
-      float ca = std::cos(a), sa = std::sin(a);
-      Vector3 r = (right * ca + up * sa) * (p.size * 0.5f);
-      Vector3 u = (up * ca - right * sa) * (p.size * 0.5f);
-      Vector4 color = ToVec(p.color);
-      coloredVertices_.push_back({p.position - r - u, {0, 0}, color});
-      coloredVertices_.push_back({p.position + r - u, {1, 0}, color});
-      coloredVertices_.push_back({p.position + r + u, {1, 1}, color});
-      coloredVertices_.push_back({p.position - r + u, {0, 1}, color});
-    }
-  }
+  OrderParticleBatches(cameraPos, forward);
+  LayOutParticleQuads(cameraPos, right, up, forward);
   std::size_t quads = coloredVertices_.size() / 4;
   EnsureQuadIndices(quads);
   UploadStream(dynamicVbo_, dynamicVboBytes_, coloredVertices_.data(), coloredVertices_.size() * sizeof(ColoredVertex));
@@ -835,6 +786,66 @@ void GlRenderer::DrawParticles(const Camera& camera) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::OrderParticleBatches(const Vector3& cameraPos, const Vector3& forward) {
+  const auto& batches = ParticleDrawList::batches();
+  const auto& billboards = ParticleDrawList::billboards();
+  particleBatchOrder_.clear();
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    if (batches[b].count > 0 && batches[b].first + batches[b].count <= billboards.size()) {
+      particleBatchOrder_.push_back(static_cast<int>(b));
+    }
+  }
+  // Batches of one sorting order draw far to near by their mean depth.
+  auto meanDepth = [&](const ParticleBatch& batch) {
+    float sum = 0;
+    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) sum += glm::dot(billboards[i].position - cameraPos, forward);
+    return sum / static_cast<float>(batch.count);
+  };
+  particleOrder_.clear();
+  for (int b : particleBatchOrder_) particleOrder_.push_back({meanDepth(batches[static_cast<std::size_t>(b)]), b});
+  std::sort(particleOrder_.begin(), particleOrder_.end(), [&](auto& x, auto& y) {
+    int ox = batches[static_cast<std::size_t>(x.second)].sortingOrder, oy = batches[static_cast<std::size_t>(y.second)].sortingOrder;
+    if (ox != oy) return ox < oy;
+    if (x.first != y.first) return x.first > y.first;
+    return x.second < y.second;
+  });
+  particleBatchOrder_.clear();
+  for (auto& entry : particleOrder_) particleBatchOrder_.push_back(entry.second);
+}
+
+void GlRenderer::LayOutParticleQuads(const Vector3& cameraPos, const Vector3& right, const Vector3& up,
+                                     const Vector3& forward) {
+  const auto& batches = ParticleDrawList::batches();
+  const auto& billboards = ParticleDrawList::billboards();
+  coloredVertices_.clear();
+  // Each batch's quads are laid out far to near; the batch's first quad index is remembered in particleOrder_.
+  particleOrder_.clear();
+  std::vector<std::pair<float, int>>& depthScratch = depthScratch_;
+  for (int b : particleBatchOrder_) {
+    const ParticleBatch& batch = batches[static_cast<std::size_t>(b)];
+    particleOrder_.push_back({static_cast<float>(coloredVertices_.size() / 4), b});
+    depthScratch.clear();
+    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) {
+      depthScratch.push_back({glm::dot(billboards[i].position - cameraPos, forward), static_cast<int>(i)});
+    }
+    std::sort(depthScratch.begin(), depthScratch.end(), [](auto& x, auto& y) {
+      return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
+    for (auto& [depth, i] : depthScratch) {
+      const ParticleBillboard& p = billboards[static_cast<std::size_t>(i)];
+      float a = p.rotation * Mathf::Deg2Rad;
+      float ca = std::cos(a), sa = std::sin(a);
+      Vector3 r = (right * ca + up * sa) * (p.size * 0.5f);
+      Vector3 u = (up * ca - right * sa) * (p.size * 0.5f);
+      Vector4 color = ToVec(p.color);
+      coloredVertices_.push_back({p.position - r - u, {0, 0}, color});
+      coloredVertices_.push_back({p.position + r - u, {1, 0}, color});
+      coloredVertices_.push_back({p.position + r + u, {1, 1}, color});
+      coloredVertices_.push_back({p.position - r + u, {0, 1}, color});
+    }
+  }
 }
 
 void GlRenderer::EnsureQuadIndices(std::size_t quads) {

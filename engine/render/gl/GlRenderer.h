@@ -127,6 +127,10 @@ class GlRenderer {
   void DrawMeshItem(const DrawItem& item, int program);
   void BuildRibbon(const Renderer& renderer, const Vector3& cameraPos, const Vector3& cameraForward, bool orthographic);
   void DrawParticles(const Camera& camera);
+  /// The drawable batches by sorting order, then far to near by their mean depth.
+  void OrderParticleBatches(const Vector3& cameraPos, const Vector3& forward);
+  /// Each batch's billboards as camera-facing quads, far to near; the first quad of each batch in `particleOrder_`.
+  void LayOutParticleQuads(const Vector3& cameraPos, const Vector3& right, const Vector3& up, const Vector3& forward);
   void DrawUi();
   void EnsureQuadIndices(std::size_t quads);
   void UseProgram(int program);
