@@ -26,13 +26,9 @@ bool OnScreen(const engine::Camera& camera, const Vector3& world) {
          s.y <= static_cast<float>(engine::Screen::height());
 }
 
-engine::Transform* GoalOf(GameManager& gm, LevelPrefab& level) {
-  if (engine::Transform* goal = level.GoalTransform()) return goal;
-  // A level won by knocking out rivals or closing a door: its first goal object.
-  for (auto& flag : gm.goalFlags()) {
-    if (auto* c = dynamic_cast<engine::Component*>(flag.Get())) return &c->transform();
-  }
-  return nullptr;
+engine::Transform* GoalOf(const LevelPrefab& level) {
+  std::vector<engine::Transform*> goals = level.OpenGoals();
+  return goals.empty() ? nullptr : goals.front();
 }
 }  // namespace
 
@@ -121,7 +117,7 @@ void SightMemory::Look(double now) {
     s.headRight = upper[2]->transform().right();
     s.lying = upper[2]->position().y - s.player.y < 0.25f;
   }
-  if (engine::Transform* goal = GoalOf(*gm, *level); goal && OnScreen(*camera, goal->position())) {
+  if (engine::Transform* goal = GoalOf(*level); goal && OnScreen(*camera, goal->position())) {
     lastGoal_ = goal->position();
   }
   s.goal = lastGoal_;
