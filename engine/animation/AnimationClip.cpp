@@ -6,6 +6,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 namespace {
@@ -32,10 +33,7 @@ std::string BaseName(const std::string& path) {
 struct Cache {
   std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
 };
-Cache& TheCache() {
-  static Cache cache;
-  return cache;
-}
+Cache& TheCache() { return Services::Current().Get<Cache>(); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -26,10 +27,12 @@ std::filesystem::path DefaultDataDir(const std::string& appName) {
 }
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), report_(std::make_unique<Json>(Json::object())) {
+    : services_(std::make_unique<Services>()),
+      config_(std::move(config)),
+      report_(std::make_unique<Json>(Json::object())) {
   if (current_) throw std::logic_error("only one Engine may exist at a time");
   current_ = this;
-  Time::Reset();
+  Services::current_ = services_.get();
   Random::InitState(config_.seed);
   dataDir_ = config_.dataDir.empty() ? DefaultDataDir(config_.appName) : config_.dataDir;
   std::error_code ec;
@@ -70,6 +73,7 @@ Engine::~Engine() {
   Log::Flush();
   Log::SetFile("");
   current_ = nullptr;
+  Services::current_ = nullptr;
 }
 
 Engine& Engine::Instance() {

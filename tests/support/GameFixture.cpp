@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Time.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "kit/system/KitInstall.h"
 
 // The fixture's heavier steps are compiled once, here, rather than in every
@@ -14,7 +14,13 @@ void GameTest::Start(Run run) {
   run_ = run;
   engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
   config.usePreferencesFile = true;  // the stored record must survive a restart
-  if (!overlay_.empty()) config.assetsDir = BuildOverlay();
+  if (!overlay_.empty() || !removed_.empty()) {
+    config.assetsDir = BuildOverlay();
+    // Fonts, pictures and clips are kept for the process: an earlier run's would hide this run's files.
+    engine::Font::ClearCache();
+    engine::SpriteAssets::ClearCache();
+    engine::AnimationClip::ClearCache();
+  }
   engine::Input::Reset();
   engine_ = std::make_unique<engine::Engine>(config);
   subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -21,6 +22,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/SpriteAssets.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GameOptions.h"
 #include "game/framework/GameManager.h"
@@ -110,6 +113,13 @@ class GameTest : public ::testing::Test {
 
   /// An asset only this test's runs see, e.g. AddAsset("LevelTables/Ten.json", "{...}").
   void AddAsset(const std::string& relativePath, const std::string& text) { overlay_[relativePath] = text; }
+  /// A shipped asset this test's runs do not see, e.g. RemoveAsset("Characters/Player.json").
+  void RemoveAsset(const std::string& relativePath) { removed_.push_back(relativePath); }
+  /// The next run sees the shipped assets as they are.
+  void ResetAssets() {
+    overlay_.clear();
+    removed_.clear();
+  }
 
   void Start(Run run = {});
 
@@ -271,7 +281,9 @@ class GameTest : public ::testing::Test {
     fs::create_directories(root);
     std::vector<fs::path> added;
     for (auto& [path, text] : overlay_) added.push_back(fs::path(path));
+    for (auto& path : removed_) added.push_back(fs::path(path));
     Mirror(originalRoot_, root, fs::path(), added);
+    for (auto& path : removed_) fs::remove(root / path);
     for (auto& [path, text] : overlay_) {
       fs::path file = root / path;
       fs::create_directories(file.parent_path());
@@ -308,6 +320,7 @@ class GameTest : public ::testing::Test {
   std::filesystem::path base_;
   std::filesystem::path originalRoot_;
   std::map<std::string, std::string> overlay_;
+  std::vector<std::string> removed_;
   Run run_;
   std::unique_ptr<engine::Engine> engine_;
   std::uint64_t subscription_ = 0;

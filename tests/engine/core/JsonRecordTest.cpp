@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <random>
 
 #include "engine/core/Json.h"
@@ -127,6 +130,45 @@ TEST(JsonRecordTest, IntegersTheFieldCannotHoldAreErrorsNotConversions) {
   }
   EXPECT_EQ(FromJson<Upgrade>(R"({"level": -2147483648.0})").level, std::numeric_limits<int>::min());
   EXPECT_EQ(FromJson<Upgrade>(R"({"level": 2147483647})").level, std::numeric_limits<int>::max());
+}
+
+namespace {
+struct Widths {
+  std::uint8_t small = 0;
+  unsigned count = 0;
+  std::int64_t big = 0;
+  REFLECT(small, count, big)
+};
+}  // namespace
+
+TEST(JsonRecordTest, EachIntegerWidthTakesExactlyTheValuesItCanHold) {
+  struct Case {
+    const char* text;
+    bool reads;
+  };
+  for (auto [text, reads] : std::initializer_list<Case>{
+           {R"({"small": 255})", true},
+           {R"({"small": 256})", false},
+           {R"({"small": -1})", false},
+           {R"({"small": 255.0})", true},
+           {R"({"small": 256.0})", false},
+           {R"({"count": 4294967295})", true},
+           {R"({"count": 4294967296})", false},
+           {R"({"count": -1})", false},
+           {R"({"count": -1.0})", false},
+           {R"({"big": -9223372036854775808})", true},
+           {R"({"big": 9223372036854775807})", true},
+           {R"({"big": 9223372036854775808})", false},
+           {R"({"big": 9223372036854775808.0})", false},
+           {R"({"big": 0.5})", false},
+       }) {
+    if (reads) EXPECT_NO_THROW(FromJson<Widths>(text)) << text;
+    else EXPECT_THROW(FromJson<Widths>(text), JsonFormatError) << text;
+  }
+  Widths w = FromJson<Widths>(R"({"small": 255.0, "count": 4294967295, "big": -9223372036854775808})");
+  EXPECT_EQ(w.small, 255);
+  EXPECT_EQ(w.count, 4294967295u);
+  EXPECT_EQ(w.big, std::numeric_limits<std::int64_t>::min());
 }
 
 TEST(JsonRecordTest, ReadingKeepingValidKeepsEveryMemberThatReadsAndNamesTheOthers) {
