@@ -216,8 +216,8 @@ void PhysicsWorld::SyncTriggerFollowers() {
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
   layerMatrix_ = Physics::LayerMatrix();
-  if (Physics::gravity != gravity_) {
-    gravity_ = Physics::gravity;
+  if (Physics::gravity() != gravity_) {
+    gravity_ = Physics::gravity();
     world_->setGravity(ToBt(gravity_));
     for (auto& b : bodies_) {
       if (b.live && b.body && !b.settings.useGravity) b.body->setGravity(btVector3(0, 0, 0));

@@ -140,7 +140,7 @@ PhysicsWorld::PhysicsWorld() {
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Sleeping and static objects keep their boxes; the ones we move are updated explicitly.
   world_->setForceUpdateAllAabbs(false);
-  gravity_ = Physics::gravity;
+  gravity_ = Physics::gravity();
   world_->setGravity(ToBt(gravity_));
   layerMatrix_ = Physics::LayerMatrix();
   gContactAddedCallback = &OnContactAdded;

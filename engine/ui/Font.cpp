@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 
 // Private to this file so another module's copy cannot clash.
 #define STBTT_STATIC
@@ -45,8 +46,10 @@ constexpr int kPadding = 1;
 constexpr int kMaxPixelSize = 512;
 
 std::map<std::string, std::shared_ptr<Font>>& FontCache() {
-  static std::map<std::string, std::shared_ptr<Font>> cache;
-  return cache;
+  struct Fonts {
+    std::map<std::string, std::shared_ptr<Font>> byName;
+  };
+  return Services::Current().Get<Fonts>().byName;
 }
 
 const std::vector<Font::FaceSpec>& SystemFaces() {
@@ -213,11 +216,12 @@ std::shared_ptr<Font> Font::Get(const std::string& requested) {
     }
   }
   if (!found && name != "Default") {
-    Log::Warning("no font \"" + name + "\"; using Default");
+    Log::Error("no font asset Fonts/" + name + ".json; using Default");
     auto fallback = Get("Default");
     cache[name] = fallback;
     return fallback;
   }
+  if (!found) Log::Error("no font asset Fonts/" + name + ".json; using the system's faces");
   if (faces.empty()) faces = SystemFaces();
   auto font = std::make_shared<Font>(name, faces);
   cache[name] = font;

@@ -23,6 +23,8 @@ class ReflectorLike : public IManualFixedUpdate, public IManualLateUpdate {};
 class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManualFixedUpdate, public IManualLateUpdate {
  public:
   enum class LevelState { Wait = 0, Play = 1, Stop = 2 };
+  /// Built in place of a level's own character when that one did not build.
+  static constexpr const char* kDefaultPlayer = "Characters/Player";
 
   engine::Ref<GameClearFlagsParent> gameClearFlagsParent;
   engine::Ref<GameOverFlagsParent> gameoverFlagsParent;
@@ -59,6 +61,7 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
 
  private:
   void ChooseGoal();
+  void FindOrBuildPlayer();
   bool PlayerActive() const;
   engine::Routine CoRegisterWorld();
 

@@ -84,6 +84,7 @@ void UIHandler::Init() {
     }
   }
   SetShown(rewardText, false);
+  if (loadErrorScreen) loadErrorScreen->gameObject().SetActive(false);
   if (settingsPanel) settingsPanel->Init();
   // Every button of the HUD clicks, the level manager's restart button among them.
   engine::Ref<UIHandler> self(this);
@@ -218,6 +219,21 @@ void UIHandler::ManualUpdate() {
   if (goalPointer) goalPointer->ManualUpdate();
   if (playerControlUI) playerControlUI->ManualUpdate();
   if (_pointerTrail) _pointerTrail->ManualUpdate();
+}
+
+void UIHandler::ShowLoadError() {
+  engine::Transform* screen = loadErrorScreen.Get();
+  if (!screen) {
+    Log::Error("UIHandler: no load error screen (loadErrorScreen) to show");
+    return;
+  }
+  screen->SetAsLastSibling();
+  screen->gameObject().SetActive(true);
+}
+
+bool UIHandler::isShowingLoadError() const {
+  engine::Transform* screen = loadErrorScreen.Get();
+  return screen && screen->gameObject().activeInHierarchy();
 }
 
 void UIHandler::ResetAll() {

@@ -68,6 +68,8 @@ class UIHandler : public engine::Behaviour {
   engine::Ref<engine::Text> rewardText;
   /// The hop of the result's caption once its image has settled, in canvas units.
   float resultHopHeight = 60;
+  /// Covers the game when no level of the table can be played.
+  engine::Ref<engine::Transform> loadErrorScreen;
   engine::Ref<GoalPointer> goalPointer;
   REFLECT(uiRaycaster, uiEventSystem, clearImage, failedImage, _lineRenderer, ArrowTransform, comboTextOrigin,
           comboWords, colors, adjustComboTextPosition, ScaleAmount, ScaleDuration, randomPositionRange, rotateDuration,
@@ -75,7 +77,7 @@ class UIHandler : public engine::Behaviour {
           fartIntervalButton, fartRangeButton, fartForceSpendText, fartIntervalSpendText, fartRangeSpendText,
           fartForceLevel, fartIntervalLevel, fartRangeLevel, moneyTransform, moneyText, _pointerTrail, levelText,
           settingsPanel, buttonSound, clearSound, failedSound, coinSound, flyingCoinOrigin, coinFlightDuration,
-          coinFlightInterval, maxRewardCoins, rewardText, resultHopHeight, goalPointer)
+          coinFlightInterval, maxRewardCoins, rewardText, resultHopHeight, loadErrorScreen, goalPointer)
 
   void Init();
   void ManualUpdate();
@@ -85,6 +87,8 @@ class UIHandler : public engine::Behaviour {
   void UnSetArrow();
   void SetComboText();
   void ResetAll();
+  void ShowLoadError();
+  bool isShowingLoadError() const;
 
   engine::Button* FartForceButton() const;
   engine::Button* FartIntervalButton() const;
