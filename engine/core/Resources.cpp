@@ -92,7 +92,8 @@ std::vector<std::string> Resources::ListAll(const std::string& folder, const std
     if (!it->is_regular_file()) continue;
     auto ext = it->path().extension().string();
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
-    auto relative = fs::relative(it->path(), RootPath(), ec);
+    // Lexically: a linked file (an assets folder mirrored with links) keeps its name under the root.
+    auto relative = it->path().lexically_relative(RootPath());
     relative.replace_extension();
     out.push_back(relative.generic_string());
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Template.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "engine/platform/Screen.h"
 #include "kit/cpi/CpiTestKit.h"
 #include "kit/cpi/CpiTestKitLauncher.h"
