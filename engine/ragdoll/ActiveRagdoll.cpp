@@ -141,7 +141,14 @@ void ActiveRagdoll::CarryAnimatedRoot() {
   }
   Vector3 shift = hipsBody->position() - hipsTarget->position();
   shift.y = lowestBody - lowestTarget;
-  if (Finite(shift)) root->SetPosition(root->position() + shift);
+  if (!Finite(shift)) return;
+  root->SetPosition(root->position() + shift);
+  // Counted as the targets' own motion, the carry would hand each body its
+  // own velocity back to hold, and any push (a bounce, the ground's friction
+  // on a swinging leg) would grow without end. Only a drop counts, so that a
+  // pinned body still falls.
+  Vector3 followed{shift.x, std::max(shift.y, 0.0f), shift.z};
+  for (Runtime& r : runtime_) r.lastTargetPosition += followed;
 }
 
 void ActiveRagdoll::FixedUpdate() {

@@ -6,6 +6,10 @@
 #include "game/app/GameOptions.h"
 #include "kit/system/KitInstall.h"
 
+namespace CLI {
+class App;
+}
+
 /// Every layer's options of a game run, declared on one command line, so the
 /// game, its probe and its fuzz target read the same options the same way.
 struct GameCommandLine {
