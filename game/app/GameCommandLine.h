@@ -2,9 +2,13 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "game/app/GameOptions.h"
 #include "kit/system/KitInstall.h"
+
+namespace CLI {
+class App;
+}
 
 /// Every layer's options of a game run, declared on one command line, so the
 /// game, its probe and its fuzz target read the same options the same way.

@@ -2,12 +2,10 @@
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-}
 namespace engine {
 class Engine;
-}
+class OptionList;
+}  // namespace engine
 
 /// What a run of the game is told from the command line.
 struct GameOptions {
@@ -31,6 +29,6 @@ struct GameOptions {
   static const GameOptions& Current();
 };
 
-void AddGameOptions(CLI::App& app, GameOptions& options);
+void AddGameOptions(engine::OptionList& list, GameOptions& options);
 /// Builds the game scene (and the autoplayer when asked) in the engine's scene.
 void InstallGame(engine::Engine& engine, const GameOptions& options);

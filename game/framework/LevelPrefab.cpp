@@ -94,7 +94,7 @@ void LevelPrefab::Init(float addHeight) {
   if (gm && gm->cameraController()) gm->cameraController()->SetCamera(_camera.Get(), playerMain.Get());
   StartRoutine(CoRegisterWorld());
   Log::Warning(fmt::format("InitLevelPrefab{}", currentGravity));
-  engine::Physics::gravity = {0, -currentGravity, 0};
+  engine::Physics::SetGravity({0, -currentGravity, 0});
   levelState_ = LevelState::Play;
 }
 
@@ -222,3 +222,28 @@ StageColliderSetter* LevelPrefab::StageSetter() const { return stageSetter.Get()
 PlayerMain* LevelPrefab::PlayerMain() const { return playerMain.Get(); }
 engine::VirtualCamera* LevelPrefab::camera() const { return _camera.Get(); }
 engine::Transform* LevelPrefab::GoalTransform() const { return goalTransform.Get(); }
+
+std::vector<engine::Transform*> LevelPrefab::OpenGoals() const {
+  if (engine::Transform* goal = GoalTransform()) return {goal};
+  std::vector<engine::Transform*> goals;
+  GameManager* gm = GameManager::instance();
+  if (!gm) return goals;
+  // A level won by knocking out rivals or closing a door: the goal objects themselves.
+  for (auto& flag : gm->goalFlags()) {
+    if (auto* c = dynamic_cast<engine::Component*>(flag.Get())) goals.push_back(&c->transform());
+  }
+  return goals;
+}
+
+engine::Transform* LevelPrefab::NearestOpenGoal(const engine::Vector3& from) const {
+  engine::Transform* nearest = nullptr;
+  float best = 0;
+  for (engine::Transform* goal : OpenGoals()) {
+    float d = glm::distance(engine::Vector2(goal->position()), engine::Vector2(from));
+    if (!nearest || d < best) {
+      nearest = goal;
+      best = d;
+    }
+  }
+  return nearest;
+}

@@ -52,6 +52,10 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   ::PlayerMain* PlayerMain() const;
   engine::VirtualCamera* camera() const;
   engine::Transform* GoalTransform() const;
+  /// Where the player is headed: the level's goal, else its goals not yet completed.
+  std::vector<engine::Transform*> OpenGoals() const;
+  /// The open goal nearest to `from` in the level's plane; null when none is left.
+  engine::Transform* NearestOpenGoal(const engine::Vector3& from) const;
   /// Level objects driven after the player in each physics step and after all frame updates.
   const std::vector<engine::Ref<ReflectorLike>>& objectReflectors() const { return objectReflectors_; }
 

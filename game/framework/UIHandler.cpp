@@ -1,5 +1,8 @@
 #include "game/framework/UIHandler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/core/Random.h"
@@ -11,10 +14,12 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/events/EventSystem.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/GoalPointer.h"
 #include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/SettingsPanel.h"
@@ -211,6 +216,7 @@ void UIHandler::ManualUpdate() {
   UpdateTapToStart();
   UpdateResultImage();
   UpdateAimingLine();
+  if (goalPointer) goalPointer->ManualUpdate();
   if (playerControlUI) playerControlUI->ManualUpdate();
   if (_pointerTrail) _pointerTrail->ManualUpdate();
 }
@@ -247,6 +253,36 @@ void UIHandler::ResetAll() {
   SetShown(rewardText, false);
   if (tapToStartRect) tapToStartRect->SetLocalScale(tapToStartDefaultSize);
   if (StrengthenMode()) DecideButtons();
+}
+
+float UIHandler::ShopTop() const {
+  if (!StrengthenMode()) return 0;
+  auto* canvas = GetComponent<engine::RectTransform>();
+  if (!canvas) return 0;
+  engine::Vector3 screen[4];
+  canvas->GetWorldCorners(screen);
+  float bottom = screen[0].y, height = screen[1].y - screen[0].y;
+  if (height <= 0) return 0;
+  float top = bottom;
+  // The label pulses; the level is kept clear of its rest size, so the view
+  // does not breathe with it.
+  auto take = [&](engine::Component* part, engine::Vector3 restScale) {
+    auto* rect = part ? part->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    engine::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    float centre = (corners[0].y + corners[1].y) * 0.5f;
+    float scale = rect->transform().localScale().y;
+    float half = (corners[1].y - corners[0].y) * 0.5f * (scale != 0 ? restScale.y / scale : 1.0f);
+    top = std::max(top, centre + std::fabs(half));
+  };
+  for (engine::Button* button : {fartForceButton.Get(), fartIntervalButton.Get(), fartRangeButton.Get()}) {
+    take(button, button ? button->transform().localScale() : engine::Vector3(1));
+  }
+  if (engine::Transform* label = tapToStartRect.Get()) {
+    take(label->gameObject().GetComponent<engine::RectTransform>(), tapToStartDefaultSize);
+  }
+  return (top - bottom) / height;
 }
 
 void UIHandler::UpdateTapToStart() {
@@ -358,7 +394,11 @@ void UIHandler::SetArrow() {
   PlayerMain* player = gm->playerMain.Get();
   if (!player || player->UpperRigidbodies().size() < 3 || !player->UpperRigidbodies()[2]) return;
   arrow->gameObject().SetActive(true);
-  engine::Transform& body = player->UpperRigidbodies()[2]->transform();
+  // The shot leaves opposite the spine's right axis. The head is turned to
+  // face the camera whenever the character is not waiting, so its axis would
+  // point the arrow straight up whatever the aim.
+  engine::Transform& body =
+      player->spineRigidbody ? player->spineRigidbody->transform() : player->UpperRigidbodies()[2]->transform();
   Vector3 screen = ThirdUpperBodyScreenPosition();
   arrow->SetPosition(screen);
   arrow->SetRight(-body.right());

@@ -17,6 +17,7 @@ class Button;
 namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
+class GoalPointer;
 class PlayerControlUI;
 class PointerTrail;
 class SettingsPanel;
@@ -69,13 +70,14 @@ class UIHandler : public engine::Behaviour {
   float resultHopHeight = 60;
   /// Covers the game when no level of the table can be played.
   engine::Ref<engine::Transform> loadErrorScreen;
+  engine::Ref<GoalPointer> goalPointer;
   REFLECT(uiRaycaster, uiEventSystem, clearImage, failedImage, _lineRenderer, ArrowTransform, comboTextOrigin,
           comboWords, colors, adjustComboTextPosition, ScaleAmount, ScaleDuration, randomPositionRange, rotateDuration,
           playerControlUI, tapToStartRect, tapToStartScaleAmount, tapToStartScaleSpeed, fartForceButton,
           fartIntervalButton, fartRangeButton, fartForceSpendText, fartIntervalSpendText, fartRangeSpendText,
           fartForceLevel, fartIntervalLevel, fartRangeLevel, moneyTransform, moneyText, _pointerTrail, levelText,
           settingsPanel, buttonSound, clearSound, failedSound, coinSound, flyingCoinOrigin, coinFlightDuration,
-          coinFlightInterval, maxRewardCoins, rewardText, resultHopHeight, loadErrorScreen)
+          coinFlightInterval, maxRewardCoins, rewardText, resultHopHeight, loadErrorScreen, goalPointer)
 
   void Init();
   void ManualUpdate();
@@ -98,6 +100,9 @@ class UIHandler : public engine::Behaviour {
   /// Money picked up in the level now playing, and how many pick-ups brought it.
   int levelEarnedMoney() const { return levelEarnedMoney_; }
   int flyingCoinCount() const;
+  /// Where the start screen's shop (its buttons and tap-to-start label at rest
+  /// size) ends, as a share of the screen's height from the bottom; 0 without a shop.
+  float ShopTop() const;
 
  private:
   enum class Upgrade { Force, Speed, Range };

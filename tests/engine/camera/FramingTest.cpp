@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/camera/CameraBrain.h"
-#include "engine/camera/VirtualCamera.h"
+#include "engine/camera/CameraFixture.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
-#include "support/EngineFixture.h"
 
 using namespace engine;
 
@@ -16,15 +13,10 @@ constexpr float kBanner = 0.09f;
 constexpr float kMargin = 0.05f;
 
 // A portrait camera following a target inside a box of walls, as a level frames its player.
-class FramingTest : public testsupport::EngineTest {
+class FramingTest : public cameratest::CameraTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    VirtualCameraSystem::Install(engine());
-    GameObject& cam = scene().CreateGameObject("Main Camera");
-    cam.SetTag("MainCamera");
-    camera = &cam.AddComponent<Camera>();
-    brain = &cam.AddComponent<CameraBrain>();
+    CameraTest::SetUp();
     target = &scene().CreateGameObject("Target").transform();
     GameObject& go = scene().CreateGameObject("Follow");
     vc = &go.AddComponent<VirtualCamera>();
@@ -72,8 +64,6 @@ class FramingTest : public testsupport::EngineTest {
     return camera->ViewportToWorldPoint({u, v, -camera->transform().position().z});
   }
 
-  Camera* camera = nullptr;
-  CameraBrain* brain = nullptr;
   Transform* target = nullptr;
   VirtualCamera* vc = nullptr;
   Vector2 stageMin{0.0f}, stageMax{0.0f};
@@ -117,6 +107,40 @@ TEST_F(FramingTest, AStageSmallerThanTheViewIsCentredAcrossAndShownFromTheGround
   Vector3 low = AtStageDepth(0, kBanner), high = AtStageDepth(1, 1);
   EXPECT_NEAR((low.x + high.x) / 2, 0.0f, 1e-3f);
   EXPECT_NEAR(low.y, stageMin.y, 1e-3f) << "the banner's top edge sits at the ground";
+}
+
+TEST_F(FramingTest, AWallAddedToTheConfinerOrTakenFromItMovesTheView) {
+  MakeStage(6, 4);
+  FrameAboveTheBanner();
+  target->SetPosition({2, 1, 0});
+  Frames(60);
+  auto centreX = [&] { return (AtStageDepth(0, kBanner).x + AtStageDepth(1, 1).x) / 2; };
+  ASSERT_NEAR(centreX(), 0.0f, 1e-2f);
+  GameObject& far = scene().CreateGameObject("Far");
+  far.transform().SetParent(vc->confiner.Get());
+  far.transform().SetPosition({8, 2, 0});
+  far.transform().SetLocalScale({1, 4, 6});
+  far.AddComponent<BoxCollider>();
+  Frames(60);
+  EXPECT_GT(centreX(), 1.0f) << "the stage reaches further right now";
+  scene().Destroy(far);
+  Frames(60);
+  EXPECT_NEAR(centreX(), 0.0f, 1e-2f);
+}
+
+TEST_F(FramingTest, AnotherConfinerBoundsTheViewFromTheNextFrames) {
+  MakeStage(6, 4);
+  target->SetPosition({2, 1, 0});
+  Frames(60);
+  GameObject& other = scene().CreateGameObject("Other stage");
+  GameObject& ground = scene().CreateGameObject("Ground");
+  ground.transform().SetParent(&other.transform());
+  ground.transform().SetPosition({30, -0.5f, 0});
+  ground.transform().SetLocalScale({6, 1, 6});
+  ground.AddComponent<BoxCollider>();
+  vc->confiner = other.transform();
+  Frames(60);
+  EXPECT_NEAR((AtStageDepth(0, kBanner).x + AtStageDepth(1, 1).x) / 2, 30.0f, 1e-2f);
 }
 
 TEST_F(FramingTest, ATargetThatLeavesTheStageStaysInThePicture) {

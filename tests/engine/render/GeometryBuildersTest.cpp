@@ -44,7 +44,9 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndFaceOutwards) {
     for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(mesh->bounds().size()[axis], c.size[axis], 1e-5f);
     EXPECT_NEAR(glm::length(mesh->bounds().center), 0.0f, 1e-5f);
     EXPECT_EQ(WrongWayTriangles(*mesh), 0);
-    if (mesh->lowDetail) EXPECT_EQ(WrongWayTriangles(*mesh->lowDetail), 0);
+    if (mesh->lowDetail) {
+      EXPECT_EQ(WrongWayTriangles(*mesh->lowDetail), 0);
+    }
     ASSERT_EQ(mesh->outlineNormals.size(), mesh->vertices.size());
   }
   EXPECT_EQ(Mesh::Primitive("Box"), Mesh::Primitive("Cube"));
@@ -199,32 +201,6 @@ TEST(QualitySettingsTest, LevelsSwitchByNameAndValuesAreKeptInRange) {
   QualitySettings::Apply(tier);
   EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
   QualitySettings::Reset();
-}
-
-TEST(RenderOptionsTest, CommandLineSetsScreenAndScreenshots) {
-  CLI::App app;
-  RenderConfig config;
-  AddRenderOptions(app, config);
-  const char* argv[] = {"game", "--screen", "720x1280", "--dpi", "326", "--refresh-rate", "120",
-                        "--screenshot", "1:a.png", "--screenshot", "30:shots/b.png", "--quality", "Low"};
-  app.parse(static_cast<int>(std::size(argv)), const_cast<char**>(argv));
-  EXPECT_EQ(config.screenWidth, 720);
-  EXPECT_EQ(config.screenHeight, 1280);
-  EXPECT_FLOAT_EQ(config.dpi, 326);
-  EXPECT_EQ(config.refreshRate, 120);
-  ASSERT_EQ(config.screenshots.size(), 2u);
-  EXPECT_EQ(config.screenshots[1].frame, 30);
-  EXPECT_EQ(config.screenshots[1].path, "shots/b.png");
-  EXPECT_EQ(config.quality, "Low");
-
-  for (const char* bad : {"--screen=720", "--screen=0x100", "--screen=12x34x5", "--screenshot=0:a.png",
-                          "--screenshot=a.png", "--screenshot=5:"}) {
-    CLI::App strict;
-    RenderConfig c;
-    AddRenderOptions(strict, c);
-    const char* args[] = {"game", bad};
-    EXPECT_THROW(strict.parse(2, const_cast<char**>(args)), CLI::ParseError) << bad;
-  }
 }
 
 TEST(RenderOptionsTest, InstallSetsTheScreen) {

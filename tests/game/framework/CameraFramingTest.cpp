@@ -13,8 +13,10 @@ using gametest::GameTest;
 
 class CameraFramingTest : public GameTest {
  protected:
-  // The part of the screen the game scene keeps free of its overlays.
+  // The part of the screen the game scene keeps free of its overlays: the
+  // banner below, the level number and the money above.
   static constexpr float kFreeBottom = 0.09f;
+  static constexpr float kFreeTop = 0.9f;
 
   static engine::Vector3 Viewport(const engine::Vector3& world) {
     engine::Camera* camera = engine::Camera::main();
@@ -50,6 +52,9 @@ TEST_F(CameraFramingTest, AFlightToTheTopOfATallStageKeepsThePlayerAboveTheBanne
   engine::Bounds bounds = StageBounds();
   ASSERT_GT(bounds.size().y, 40.0f);
   Frames(30);
+  // Standing, the player is kept clear of the banner even where that shows a
+  // little below the stage; the flight must never show more than that.
+  float floor = std::min(bounds.min().y, AtStageDepth(0, kFreeBottom).y);
 
   float highest = 0;
   for (int frame = 0; frame < 120 && Spine().y < bounds.max().y - 3; ++frame) {
@@ -61,9 +66,9 @@ TEST_F(CameraFramingTest, AFlightToTheTopOfATallStageKeepsThePlayerAboveTheBanne
     ASSERT_LT(seen.y, 1.0f) << "frame " << frame;
     ASSERT_GT(seen.x, 0.0f) << "frame " << frame;
     ASSERT_LT(seen.x, 1.0f) << "frame " << frame;
-    engine::Vector3 low = AtStageDepth(0, kFreeBottom), high = AtStageDepth(1, 1);
+    engine::Vector3 low = AtStageDepth(0, kFreeBottom), high = AtStageDepth(1, kFreeTop);
     ASSERT_GE(low.x, bounds.min().x - 0.05f) << "frame " << frame;
-    ASSERT_GE(low.y, bounds.min().y - 0.05f) << "frame " << frame;
+    ASSERT_GE(low.y, floor - 0.05f) << "frame " << frame;
     ASSERT_LE(high.x, bounds.max().x + 0.05f) << "frame " << frame;
     ASSERT_LE(high.y, bounds.max().y + 0.05f) << "frame " << frame;
   }
