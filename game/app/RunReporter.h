@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/core/GameObject.h"
 
 /// Writes each level's start, clear or failure (frames, coins, money) into
@@ -6,6 +8,7 @@
 class RunReporter : public engine::Behaviour {
  public:
   bool printResults = false;
+  static constexpr std::size_t kLevelsKept = 2000;
   void LateUpdate() override;
 
  private:
