@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "game/app/GameCommandLine.h"
 #include "game/app/LevelCheck.h"
 
@@ -35,6 +39,14 @@ void NoDisplayFallback(engine::EngineConfig& config, engine::PlatformConfig& pla
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A fixed threshold keeps large blocks (glyph atlas pages, level meshes) in
+  // their own mappings, given back when freed: glibc otherwise raises it at the
+  // first such free and later ones stay in the heap, where a long session's
+  // resident memory grew by about 2 kB a second of play while its live heap stood still.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   CLI::App app{"fartgame: a ragdoll that farts its way through physics levels"};
   GameCommandLine run;
   run.AddTo(app);
