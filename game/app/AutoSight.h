@@ -7,6 +7,8 @@
 #include "engine/core/Math.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 /// What a person sees of the level in one frame: the character, the goal and
 /// the solid objects in view, taken through the camera's projection. Facing
 /// directions are what the character's pose shows on screen.
@@ -69,3 +71,5 @@ class SightMemory {
   std::deque<Sight> seen_;
   std::optional<engine::Vector3> lastGoal_;
 };
+
+}  // namespace game

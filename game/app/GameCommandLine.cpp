@@ -4,6 +4,8 @@
 
 #include "engine/core/CommandLine.h"
 
+namespace game {
+
 void GameCommandLine::AddTo(CLI::App& app) {
   engine::AddEngineOptions(app, config, logLevel_);
   engine::AddPlatformOptions(app, platform);
@@ -19,3 +21,5 @@ void GameCommandLine::Install(engine::Engine& engine) const {
   InstallGame(engine, game);
   engine.report()["app"] = "fartgame";
 }
+
+}  // namespace game

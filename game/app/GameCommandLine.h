@@ -6,6 +6,8 @@
 #include "game/app/GameOptions.h"
 #include "kit/system/KitInstall.h"
 
+namespace game {
+
 /// Every layer's options of a game run, declared on one command line, so the
 /// game, its probe and its fuzz target read the same options the same way.
 struct GameCommandLine {
@@ -24,3 +26,5 @@ struct GameCommandLine {
  private:
   std::string logLevel_;
 };
+
+}  // namespace game

@@ -9,6 +9,8 @@ namespace engine {
 class Engine;
 }
 
+namespace game {
+
 /// What a run of the game is told from the command line.
 struct GameOptions {
   /// Plays this table under "LevelTables/" instead of the A/B test's.
@@ -34,3 +36,5 @@ struct GameOptions {
 void AddGameOptions(CLI::App& app, GameOptions& options);
 /// Builds the game scene (and the autoplayer when asked) in the engine's scene.
 void InstallGame(engine::Engine& engine, const GameOptions& options);
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 
+namespace game {
+
 void RunReporter::LateUpdate() {
   GameManager* gm = GameManager::instance();
   if (!gm || !gm->LevelManager()) return;
@@ -48,3 +50,5 @@ void RunReporter::LateUpdate() {
     std::fflush(stdout);
   }
 }
+
+}  // namespace game

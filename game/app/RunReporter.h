@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/core/GameObject.h"
 
+namespace game {
+
 /// Writes each level's start, clear or failure (frames, coins, money) into
 /// the run's report, and prints them when asked.
 class RunReporter : public engine::Behaviour {
@@ -14,3 +16,5 @@ class RunReporter : public engine::Behaviour {
   int cleared_ = 0;
   int failed_ = 0;
 };
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "game/framework/LevelManager.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(CameraController)
 REGISTER_COMPONENT(VirtualCameraSetter)
 REGISTER_COMPONENT(CameraAdjuster)
@@ -81,3 +83,5 @@ void CameraAdjuster::ManualStart() {
 }
 
 engine::VirtualCamera* CameraController::virtualCamera() const { return virtualCamera_.Get(); }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/framework/LevelManager.h"
 #include "game/framework/UIHandler.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(InputProvider)
@@ -75,3 +77,5 @@ void InputProvider::ResetAll() {
   bool strengthen = gm && gm->LevelManager() && gm->LevelManager()->isStrentghenFart();
   inputType_ = strengthen ? InputType::Pausing : InputType::NoInput;
 }
+
+}  // namespace game

@@ -22,6 +22,8 @@
 #include "game/player/PlayerControlBase.h"
 #include "kit/system/SystemService.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(LevelManager)
@@ -89,7 +91,7 @@ void LevelManager::Init(GameManager* gameManager) {
   if (!playerControl_ && table_._playerControl.empty()) Log::Error("PlayerControl is not assigned!");
 
   parameterAsset_ = table_.PlayerParameterScriptable();
-  if (!parameterAsset_) parameterAsset_ = engine::Resources::LoadData<::PlayerParameterScriptable>(kDefaultParameters);
+  if (!parameterAsset_) parameterAsset_ = engine::Resources::LoadData<game::PlayerParameterScriptable>(kDefaultParameters);
 
   isGoalGame = table_.isGoalGame;
   isSeamLess = table_.isSeamless;
@@ -411,3 +413,5 @@ LevelPrefab* LevelManager::currentLevel() const { return currentLevel_.Get(); }
 LevelPrefab* LevelManager::beforeLevel() const { return beforeLevel_.Get(); }
 LevelPrefab* LevelManager::nextLevel() const { return nextLevel_.Get(); }
 PlayerControlBase* LevelManager::PlayerControl() const { return playerControl_.Get(); }
+
+}  // namespace game

@@ -20,6 +20,8 @@
 #include "game/player/PlayerMain.h"
 #include "game/player/PlayerParametersController.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(LevelPrefab)
@@ -44,7 +46,7 @@ void Deactivate(const engine::Ref<T>& ref) {
 }  // namespace
 
 bool LevelPrefab::PlayerActive() const {
-  ::PlayerMain* player = playerMain.Get();
+  game::PlayerMain* player = playerMain.Get();
   return player && player->gameObject().activeInHierarchy();
 }
 
@@ -58,7 +60,7 @@ void LevelPrefab::Init(float addHeight) {
   Activate(gameClearFlagsParent);
   Activate(gameoverFlagsParent);
   Activate(GimicsParent);
-  playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
   Activate(playerMain);
   for (ReflectorLike* reflector : GetComponentsInChildren<ReflectorLike>(true)) objectReflectors_.emplace_back(reflector);
   bool seamless = gm && gm->LevelManager() && gm->LevelManager()->isSeamLess;
@@ -84,7 +86,7 @@ void LevelPrefab::Init(float addHeight) {
     gm->playerMain = playerMain;
     if (auto* controller = gm->PlayerParametersController()) controller->SetPlayerParameters();
   }
-  if (::PlayerMain* player = playerMain.Get()) {
+  if (game::PlayerMain* player = playerMain.Get()) {
     engine::Vector3 respawn = _playerRespawnTransform ? _playerRespawnTransform->position() : transform().position();
     player->Init(respawn);
   }
@@ -132,7 +134,7 @@ void LevelPrefab::Wait() {
   Deactivate(gameClearFlagsParent);
   Deactivate(gameoverFlagsParent);
   Deactivate(GimicsParent);
-  playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
   Deactivate(playerMain);
   levelState_ = LevelState::Wait;
 }
@@ -165,13 +167,13 @@ void LevelPrefab::SetMissingReference() {
   }
   if (!stageSetter) stageSetter = engine::Ref<StageColliderSetter>(GetComponentInChildren<StageColliderSetter>(true));
   if (!_camera) _camera = engine::Ref<engine::VirtualCamera>(GetComponentInChildren<engine::VirtualCamera>(true));
-  if (!playerMain) playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  if (!playerMain) playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
 }
 
 void LevelPrefab::ManualUpdate() {
   if (!PlayingOrGameOver() || levelState_ != LevelState::Play || !PlayerActive()) return;
   playerMain->ManualUpdate();
-  if (playerMain->playerState() == ::PlayerMain::PlayerState::Dead && stageSetter) stageSetter->UnSetColliders();
+  if (playerMain->playerState() == game::PlayerMain::PlayerState::Dead && stageSetter) stageSetter->UnSetColliders();
   if (gameClearFlagsParent) gameClearFlagsParent->ManualUpdate();
   if (gameoverFlagsParent) gameoverFlagsParent->ManualUpdate();
   if (GimicsParent) GimicsParent->ManualUpdate();
@@ -204,3 +206,5 @@ StageColliderSetter* LevelPrefab::StageSetter() const { return stageSetter.Get()
 PlayerMain* LevelPrefab::PlayerMain() const { return playerMain.Get(); }
 engine::VirtualCamera* LevelPrefab::camera() const { return _camera.Get(); }
 engine::Transform* LevelPrefab::GoalTransform() const { return goalTransform.Get(); }
+
+}  // namespace game

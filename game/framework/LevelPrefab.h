@@ -9,6 +9,9 @@
 namespace engine {
 class VirtualCamera;
 }
+
+namespace game {
+
 class GameClearFlagsParent;
 class GameOverFlagsParent;
 class Gimics;
@@ -29,7 +32,7 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   engine::Ref<Gimics> GimicsParent;
   engine::Ref<engine::Transform> _playerRespawnTransform;
   engine::Ref<StageColliderSetter> stageSetter;
-  engine::Ref<::PlayerMain> playerMain;
+  engine::Ref<game::PlayerMain> playerMain;
   float currentGravity = 9.81f;
   engine::Ref<engine::VirtualCamera> _camera;
   engine::Ref<engine::Transform> goalTransform;
@@ -47,7 +50,7 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   LevelState levelState() const { return levelState_; }
   engine::Transform* playerRespawnTransform() const;
   StageColliderSetter* StageSetter() const;
-  ::PlayerMain* PlayerMain() const;
+  game::PlayerMain* PlayerMain() const;
   engine::VirtualCamera* camera() const;
   engine::Transform* GoalTransform() const;
   /// Level objects driven after the player in each physics step and after all frame updates.
@@ -61,3 +64,5 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   std::vector<engine::Ref<ReflectorLike>> objectReflectors_;
   LevelState levelState_ = LevelState::Wait;
 };
+
+}  // namespace game

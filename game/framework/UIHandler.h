@@ -17,6 +17,9 @@ class Button;
 namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
+
+namespace game {
+
 class PlayerControlUI;
 class PointerTrail;
 class SettingsPanel;
@@ -128,3 +131,5 @@ class UIHandler : public engine::Behaviour {
   std::vector<engine::Ref<engine::Image>> flyingCoins_;
   engine::Vector3 moneyRestScale_{1, 1, 1};
 };
+
+}  // namespace game

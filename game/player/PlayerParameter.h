@@ -3,6 +3,8 @@
 
 #include "engine/core/Reflection.h"
 
+namespace game {
+
 /// One set of propulsion parameters. The field names are also the member
 /// names the progress record stores, in this order.
 struct PlayerParameter {
@@ -27,3 +29,5 @@ struct PlayerParameterScriptable {
   PlayerParameter parameters;
   REFLECT(parameters)
 };
+
+}  // namespace game

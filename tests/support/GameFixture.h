@@ -34,6 +34,8 @@
 #include "kit/system/SystemService.h"
 #include "support/HeadlessConfig.h"
 
+namespace game {
+
 namespace gametest {
 
 /// A goal the test completes by hand.
@@ -354,3 +356,5 @@ class GameTest : public ::testing::Test {
 };
 
 }  // namespace gametest
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "kit/data/KitTestSupport.h"
 #include "kit/data/SystemServiceStorage.h"
 
+namespace game {
+
 namespace {
 using namespace Vexlo::HyperCasual;
 using engine::LogLevel;
@@ -81,3 +83,5 @@ TEST(GameAbTests, DeclaresItsTestsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace game

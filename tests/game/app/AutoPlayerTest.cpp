@@ -6,6 +6,8 @@
 #include "game/app/Playthrough.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace {
 
 using engine::Vector2;
@@ -82,3 +84,5 @@ TEST_F(PlaythroughTest, ALevelThatCannotBeClearedEndsTheRunAfterThreeTimedOutTri
 }
 
 }  // namespace
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/framework/LevelPrefab.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace {
 
 using gametest::GameTest;
@@ -98,3 +100,5 @@ INSTANTIATE_TEST_SUITE_P(ShippedTables, LevelFramingTest, ::testing::ValuesIn(Sh
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+}  // namespace game

@@ -1,6 +1,8 @@
 #include "engine/render/Camera.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -122,3 +124,5 @@ TEST_F(InputProviderTest, NothingIsReportedWhileTheLevelIsOver) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game
