@@ -6,7 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"

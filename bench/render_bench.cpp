@@ -135,40 +135,57 @@ void SubmitOverlay() {
   }
 }
 
-/// One offscreen frame of the level at 1080 x 1920, GPU work included.
-/// Argument: quality level (0 Low, 1 Medium, 2 High).
-void BM_RenderLevelFrame(benchmark::State& state) {
-  Engine engine(BenchConfig());
-  RenderConfig config;
-  auto& render = InstallRendering(engine, config);
-  QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+/// Empties the process-wide draw lists and resets the quality settings however
+/// the benchmark ends (a skip too), so the next one starts clean.
+struct RenderStateReset {
+  ~RenderStateReset() {
+    UiDrawList::Clear();
+    ParticleDrawList::Clear();
+    QualitySettings::Reset();
+  }
+};
+
+/// Builds the level with its overlay, draws it once so that the timed frames
+/// find everything made, then times each offscreen frame with its GPU work
+/// (and counts its allocations when asked). False, and the benchmark skipped,
+/// without an OpenGL context.
+bool TimeLevelFrames(benchmark::State& state, Engine& engine, RenderSystem& render, long long* allocations = nullptr) {
   BuildLevel(engine.scene());
   SubmitOverlay();
   if (!render.RenderOffscreen()) {
     state.SkipWithError("no OpenGL context");
-    return;
+    return false;
   }
   render.FinishGpu();
-  long long allocations = 0;
   double seconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     long long before = g_allocations.load(std::memory_order_relaxed);
     render.RenderOffscreen();
     render.FinishGpu();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    if (allocations) *allocations += g_allocations.load(std::memory_order_relaxed) - before;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const RenderStats& s = render.lastStats();
   state.SetLabel(QualitySettings::current().name + " on " + render.rendererName());
   state.counters["frame_ms"] = seconds * 1e3 / static_cast<double>(state.iterations());
+  return true;
+}
+
+/// One offscreen frame of the level at 1080 x 1920, GPU work included.
+/// Argument: quality level (0 Low, 1 Medium, 2 High).
+void BM_RenderLevelFrame(benchmark::State& state) {
+  Engine engine(BenchConfig());
+  RenderStateReset reset;
+  RenderConfig config;
+  auto& render = InstallRendering(engine, config);
+  QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+  long long allocations = 0;
+  if (!TimeLevelFrames(state, engine, render, &allocations)) return;
+  const RenderStats& s = render.lastStats();
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["shadow_draws"] = s.shadowDraws;
   state.counters["outlines"] = s.outlineDraws;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  UiDrawList::Clear();
-  ParticleDrawList::Clear();
-  QualitySettings::Reset();
 }
 BENCHMARK(BM_RenderLevelFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -197,6 +214,7 @@ BENCHMARK(BM_HeadlessFrameRenderWork)->Unit(benchmark::kMicrosecond);
 /// Argument: render scale in percent, so a scale change shows what it saves.
 void BM_RenderPhoneFrame(benchmark::State& state) {
   Engine engine(BenchConfig());
+  RenderStateReset reset;
   RenderConfig config;
   config.screenWidth = 676;
   config.screenHeight = 1200;
@@ -204,25 +222,7 @@ void BM_RenderPhoneFrame(benchmark::State& state) {
   auto& render = InstallRendering(engine, config);
   QualitySettings::SetQualityLevel("Medium");
   QualitySettings::SetRenderScale(static_cast<float>(state.range(0)) / 100.0f);
-  BuildLevel(engine.scene());
-  SubmitOverlay();
-  if (!render.RenderOffscreen()) {
-    state.SkipWithError("no OpenGL context");
-    return;
-  }
-  render.FinishGpu();
-  double seconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    render.RenderOffscreen();
-    render.FinishGpu();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  state.SetLabel(QualitySettings::current().name + " on " + render.rendererName());
-  state.counters["frame_ms"] = seconds * 1e3 / static_cast<double>(state.iterations());
-  UiDrawList::Clear();
-  ParticleDrawList::Clear();
-  QualitySettings::Reset();
+  TimeLevelFrames(state, engine, render);
 }
 BENCHMARK(BM_RenderPhoneFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 

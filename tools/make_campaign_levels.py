@@ -307,6 +307,9 @@ TABLE = {
     "isStrengthenFart": True,
     "controlType": 1,
     "outGameStates": "OutGameStates/Campaign",
+    # A phone shows the character at a readable size: the camera follows it
+    # and frames the goal, the whole way only before the first touch.
+    "followFraming": True,
 }
 # The fallback is the same game: its last levels want the upgrades the shop sells.
 FALLBACK = dict(TABLE)

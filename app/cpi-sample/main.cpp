@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "engine/render/Light.h"
 #include "kit/analytics/AnalyticsOptions.h"
 #include "kit/cpi/CpiTestKit.h"

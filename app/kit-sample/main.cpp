@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Template.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "engine/render/Light.h"
 #include "game/abtest/AbTests.h"
 #include "kit/ads/AdService.h"

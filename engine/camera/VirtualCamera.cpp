@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -67,13 +68,28 @@ void VirtualCamera::OnEnable() {
 
 void VirtualCamera::MoveToTopOfPrioritySubqueue() { activationStamp_ = NextStamp(); }
 
+const std::vector<Ref<Collider>>& VirtualCamera::ConfinerColliders(const Transform& box) const {
+  const Scene& scene = box.gameObject().scene();
+  if (confinerLookup_.Holds(scene) && confinerSeen_ == box.GetInstanceID()) return confinerColliders_;
+  confinerColliders_.clear();
+  for (Collider* c : box.gameObject().GetComponentsInChildren<Collider>(true)) confinerColliders_.emplace_back(c);
+  confinerLookup_.Take(scene);
+  confinerSeen_ = box.GetInstanceID();
+  return confinerColliders_;
+}
+
 Vector3 VirtualCamera::Confined(const Vector3& position, const Quaternion& rotation, float aspect) const {
   Transform* box = confiner.Get();
   if (!box) return position;
-  auto colliders = box->gameObject().GetComponentsInChildren<Collider>(true);
-  if (colliders.empty()) return position;
-  Bounds bounds = colliders.front()->bounds();
-  for (Collider* c : colliders) bounds.Encapsulate(c->bounds());
+  std::optional<Bounds> found;
+  for (const Ref<Collider>& ref : ConfinerColliders(*box)) {
+    Collider* c = ref.Get();
+    if (!c) continue;
+    if (!found) found = c->bounds();
+    found->Encapsulate(c->bounds());
+  }
+  if (!found) return position;
+  const Bounds& bounds = *found;
 
   ViewFrame view(rotation, lens.fieldOfView, aspect);
   float depth = glm::dot(bounds.center - position, view.forward);

@@ -6,9 +6,11 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/StructureStamp.h"
 
 namespace engine {
 
+class Collider;
 class Transform;
 
 /// What a virtual camera hands the real camera.
@@ -86,10 +88,16 @@ class VirtualCamera final : public Behaviour {
  private:
   Vector3 Confined(const Vector3& position, const Quaternion& rotation, float aspect) const;
   Vector3 KeptOnTarget(const Vector3& position, const Quaternion& rotation, float aspect) const;
+  /// The colliders of the confiner and its children, found again only when
+  /// the hierarchy changes or the confiner is another.
+  const std::vector<Ref<Collider>>& ConfinerColliders(const Transform& box) const;
 
   std::uint64_t activationStamp_ = 0;
   bool previousStateValid_ = false;
   CameraState state_;
+  mutable StructureStamp confinerLookup_;
+  mutable ObjectId confinerSeen_{};
+  mutable std::vector<Ref<Collider>> confinerColliders_;
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -24,10 +25,10 @@ std::filesystem::path DefaultDataDir(const std::string& appName) {
   return std::filesystem::temp_directory_path() / appName;
 }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+Engine::Engine(EngineConfig config) : services_(std::make_unique<Services>()), config_(std::move(config)) {
   if (current_) throw std::logic_error("only one Engine may exist at a time");
   current_ = this;
-  Time::Reset();
+  Services::current_ = services_.get();
   Random::InitState(config_.seed);
   dataDir_ = config_.dataDir.empty() ? DefaultDataDir(config_.appName) : config_.dataDir;
   std::error_code ec;
@@ -68,6 +69,7 @@ Engine::~Engine() {
   Log::Flush();
   Log::SetFile("");
   current_ = nullptr;
+  Services::current_ = nullptr;
 }
 
 Engine& Engine::Instance() {

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Services;
+
 /// What a run is told from outside (the command line, or a test).
 struct EngineConfig {
   bool headless = false;
@@ -51,8 +53,8 @@ class EngineSystem {
   virtual void OnShutdown() {}
 };
 
-/// The process's engine: owns the scene, the clock and the systems, and runs
-/// the frame loop. One exists at a time.
+/// The process's engine: owns the scene, the systems and the services (the
+/// state behind the static facades), and runs the frame loop. One exists at a time.
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});
@@ -65,6 +67,7 @@ class Engine {
   static Engine* TryInstance() { return current_; }
 
   Scene& scene() { return *scene_; }
+  Services& services() { return *services_; }
   const EngineConfig& config() const { return config_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
@@ -112,6 +115,8 @@ class Engine {
   void ForEachSystem(Hook hook);
   static inline Engine* current_ = nullptr;
 
+  // First, so that it ends last: the scene's and the systems' ends still read it.
+  std::unique_ptr<Services> services_;
   EngineConfig config_;
   std::filesystem::path dataDir_;
   std::unique_ptr<Scene> scene_;

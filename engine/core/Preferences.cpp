@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Services.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/Browser.h"
 #endif
@@ -23,10 +24,13 @@ namespace engine {
 namespace fs = std::filesystem;
 namespace {
 
-fs::path& FilePath() {
-  static fs::path path;
-  return path;
-}
+struct PreferenceState {
+  fs::path file;
+  std::map<std::string, Preferences::Value> store;
+};
+
+PreferenceState& State() { return Services::Current().Get<PreferenceState>(); }
+fs::path& FilePath() { return State().file; }
 
 bool WriteAll(int fd, const std::string& text) {
   const char* data = text.data();
@@ -90,10 +94,7 @@ bool WriteFileAtomically(const fs::path& file, const std::string& text) {
   return true;
 }
 
-std::map<std::string, Preferences::Value>& Preferences::Store() {
-  static std::map<std::string, Value> store;
-  return store;
-}
+std::map<std::string, Preferences::Value>& Preferences::Store() { return State().store; }
 
 const fs::path& Preferences::File() { return FilePath(); }
 

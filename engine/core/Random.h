@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/core/Services.h"
+
 namespace engine {
 
 /// The engine's random numbers: one seeded stream, so a headless run with a
@@ -20,10 +22,12 @@ class Random {
     if (maxExclusive <= min) return min;
     return std::uniform_int_distribution<int>(min, maxExclusive - 1)(engine_());
   }
-  static std::mt19937_64& engine_() {
-    static std::mt19937_64 generator(12345);
-    return generator;
-  }
+  static std::mt19937_64& engine_() { return Services::Current().Get<State>().generator; }
+
+ private:
+  struct State {
+    std::mt19937_64 generator{12345};
+  };
 };
 
 }  // namespace engine

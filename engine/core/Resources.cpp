@@ -4,21 +4,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Services.h"
 #include "engine/core/Template.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 namespace {
 
-fs::path& RootPath() {
-  static fs::path root = FARTGAME_SOURCE_ASSETS_DIR;
-  return root;
-}
+struct ResourceState {
+  fs::path root = FARTGAME_SOURCE_ASSETS_DIR;
+  std::map<std::string, std::shared_ptr<const Template>> templates;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> data;
+};
 
-std::map<std::string, std::shared_ptr<const Template>>& TemplateCache() {
-  static std::map<std::string, std::shared_ptr<const Template>> cache;
-  return cache;
-}
+ResourceState& State() { return Services::Current().Get<ResourceState>(); }
+fs::path& RootPath() { return State().root; }
+std::map<std::string, std::shared_ptr<const Template>>& TemplateCache() { return State().templates; }
 
 bool SafeRelative(const std::string& path) {
   if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
@@ -91,7 +92,8 @@ std::vector<std::string> Resources::ListAll(const std::string& folder, const std
     if (!it->is_regular_file()) continue;
     auto ext = it->path().extension().string();
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
-    auto relative = fs::relative(it->path(), RootPath(), ec);
+    // Lexically: a linked file (an assets folder mirrored with links) keeps its name under the root.
+    auto relative = it->path().lexically_relative(RootPath());
     relative.replace_extension();
     out.push_back(relative.generic_string());
   }
@@ -115,8 +117,7 @@ void Resources::ClearCache() {
 }
 
 std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>>& Resources::DataCache() {
-  static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
-  return cache;
+  return State().data;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Services.h"
 
 namespace engine {
 
@@ -14,32 +15,37 @@ struct TimeState {
 /// step expect.
 class Time {
  public:
-  static float deltaTime() { return s.inFixedTimeStep ? s.fixedDeltaTime : s.deltaTime; }
-  static float unscaledDeltaTime() { return s.unscaledDeltaTime; }
-  static float fixedDeltaTime() { return s.fixedDeltaTime; }
-  static void SetFixedDeltaTime(float step) { s.fixedDeltaTime = step > 1e-5f ? step : 1e-5f; }
-  static float maximumDeltaTime() { return s.maximumDeltaTime; }
-  static void SetMaximumDeltaTime(float cap) { s.maximumDeltaTime = cap; }
-  static float timeScale() { return s.timeScale; }
-  static void SetTimeScale(float scale) { s.timeScale = scale < 0.0f ? 0.0f : scale; }
+  static float deltaTime() {
+    const TimeState& s = S();
+    return s.inFixedTimeStep ? s.fixedDeltaTime : s.deltaTime;
+  }
+  static float unscaledDeltaTime() { return S().unscaledDeltaTime; }
+  static float fixedDeltaTime() { return S().fixedDeltaTime; }
+  static void SetFixedDeltaTime(float step) { S().fixedDeltaTime = step > 1e-5f ? step : 1e-5f; }
+  static float maximumDeltaTime() { return S().maximumDeltaTime; }
+  static void SetMaximumDeltaTime(float cap) { S().maximumDeltaTime = cap; }
+  static float timeScale() { return S().timeScale; }
+  static void SetTimeScale(float scale) { S().timeScale = scale < 0.0f ? 0.0f : scale; }
   /// Scaled time since start (in a physics step: the step's time).
-  static double time() { return s.inFixedTimeStep ? s.fixedTime : s.time; }
-  static double unscaledTime() { return s.unscaledTime; }
-  static double fixedTime() { return s.fixedTime; }
-  static double realtimeSinceStartup() { return s.realtimeSinceStartup; }
-  static long long frameCount() { return s.frameCount; }
-  static bool inFixedTimeStep() { return s.inFixedTimeStep; }
+  static double time() {
+    const TimeState& s = S();
+    return s.inFixedTimeStep ? s.fixedTime : s.time;
+  }
+  static double unscaledTime() { return S().unscaledTime; }
+  static double fixedTime() { return S().fixedTime; }
+  static double realtimeSinceStartup() { return S().realtimeSinceStartup; }
+  static long long frameCount() { return S().frameCount; }
+  static bool inFixedTimeStep() { return S().inFixedTimeStep; }
   /// -1 means "as fast as the platform allows".
-  static int targetFrameRate() { return s.targetFrameRate; }
-  static void SetTargetFrameRate(int rate) { s.targetFrameRate = rate; }
-
+  static int targetFrameRate() { return S().targetFrameRate; }
+  static void SetTargetFrameRate(int rate) { S().targetFrameRate = rate; }
 
   /// For the frame loop and tests.
-  static TimeState& Mutable() { return s; }
-  static void Reset() { s = TimeState{}; }
+  static TimeState& Mutable() { return S(); }
+  static void Reset() { S() = TimeState{}; }
 
  private:
-  static inline TimeState s{};
+  static TimeState& S() { return Services::Current().Get<TimeState>(); }
 };
 
 }  // namespace engine

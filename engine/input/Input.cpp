@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Services.h"
+
 namespace engine {
 namespace {
 
@@ -27,10 +29,7 @@ struct InputState {
   std::function<void(const InputEvent&)> recorder;
 };
 
-InputState& S() {
-  static InputState s;
-  return s;
-}
+InputState& S() { return Services::Current().Get<InputState>(); }
 
 int KeyIndex(KeyCode key) {
   int i = static_cast<int>(key);

@@ -100,8 +100,78 @@ bool ReadPositions(const json& root, InputScript::Positions& out, std::string& e
   return true;
 }
 
+using Fail = std::function<void(const std::string&)>;
+
+/// A press, move, release or cancel: its position, pointer and source.
+bool ReadPointer(const json& item, const std::string& type, InputEvent& e, const Fail& fail) {
+  float x = 0, y = 0;
+  bool hasX = ReadNumber(item, "x", x), hasY = ReadNumber(item, "y", y);
+  if (hasX != hasY) {
+    fail("needs both \"x\" and \"y\" or neither");
+    return false;
+  }
+  if (!hasX && e.type != InputEvent::Type::Release && e.type != InputEvent::Type::Cancel) {
+    fail("a " + type + " needs \"x\" and \"y\"");
+    return false;
+  }
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    fail("\"x\" and \"y\" must be finite");
+    return false;
+  }
+  e.hasPosition = hasX;
+  e.position = {x, y};
+  if (auto id = item.find("id"); id != item.end()) e.pointerId = id->get<int>();
+  std::string source = item.value("source", std::string());
+  if (auto button = item.find("button"); button != item.end()) {
+    if (button->get<long long>() < 0 || button->get<long long>() > 2) {
+      fail("\"button\" must be 0, 1 or 2");
+      return false;
+    }
+    e.button = button->get<int>();
+    if (source.empty()) source = "mouse";
+  }
+  if (source == "mouse") e.source = InputEvent::Source::Mouse;
+  else if (source.empty() || source == "touch") e.source = InputEvent::Source::Touch;
+  else {
+    fail("unknown source \"" + source + "\" (touch or mouse)");
+    return false;
+  }
+  return true;
+}
+
+bool ReadKey(const json& item, InputEvent& e, const Fail& fail) {
+  auto key = item.find("key");
+  if (key == item.end()) {
+    fail("a key event needs a \"key\" name");
+    return false;
+  }
+  e.key = KeyCodeFromName(key->get<std::string>());
+  if (e.key == KeyCode::None) {
+    fail("unknown key \"" + key->get<std::string>() + "\"");
+    return false;
+  }
+  auto down = item.find("down");
+  if (down == item.end()) {
+    fail("a key event needs \"down\": true or false");
+    return false;
+  }
+  e.down = down->get<bool>();
+  return true;
+}
+
+bool ReadScroll(const json& item, InputEvent& e, const Fail& fail) {
+  e.source = InputEvent::Source::Mouse;
+  ReadNumber(item, "dx", e.scroll.x);
+  ReadNumber(item, "dy", e.scroll.y);
+  if (!std::isfinite(e.scroll.x) || !std::isfinite(e.scroll.y)) {
+    fail("\"dx\" and \"dy\" must be finite");
+    return false;
+  }
+  return true;
+}
+
 /// One event from its members, whose kinds are already checked; nothing (and `fail` called) when it is faulty.
-std::optional<InputEvent> ParseEvent(const json& item, const std::function<void(const std::string&)>& fail) {
+std::optional<InputEvent> ParseEvent(const json& item, const Fail& fail) {
   auto typeIt = item.find("type");
   if (typeIt == item.end()) {
     fail("needs a \"type\"");
@@ -120,70 +190,17 @@ std::optional<InputEvent> ParseEvent(const json& item, const std::function<void(
     fail("unknown type \"" + type + "\"");
     return std::nullopt;
   }
-
-  bool pointer = e.type == InputEvent::Type::Press || e.type == InputEvent::Type::Move ||
-                 e.type == InputEvent::Type::Release || e.type == InputEvent::Type::Cancel;
-  if (pointer) {
-    float x = 0, y = 0;
-    bool hasX = ReadNumber(item, "x", x), hasY = ReadNumber(item, "y", y);
-    if (hasX != hasY) {
-      fail("needs both \"x\" and \"y\" or neither");
-      return std::nullopt;
-    }
-    if (!hasX && e.type != InputEvent::Type::Release && e.type != InputEvent::Type::Cancel) {
-      fail("a " + type + " needs \"x\" and \"y\"");
-      return std::nullopt;
-    }
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-      fail("\"x\" and \"y\" must be finite");
-      return std::nullopt;
-    }
-    e.hasPosition = hasX;
-    e.position = {x, y};
-    if (auto id = item.find("id"); id != item.end()) e.pointerId = id->get<int>();
-    std::string source = item.value("source", std::string());
-    if (auto button = item.find("button"); button != item.end()) {
-      if (button->get<long long>() < 0 || button->get<long long>() > 2) {
-        fail("\"button\" must be 0, 1 or 2");
-        return std::nullopt;
-      }
-      e.button = button->get<int>();
-      if (source.empty()) source = "mouse";
-    }
-    if (source == "mouse") e.source = InputEvent::Source::Mouse;
-    else if (source.empty() || source == "touch") e.source = InputEvent::Source::Touch;
-    else {
-      fail("unknown source \"" + source + "\" (touch or mouse)");
-      return std::nullopt;
-    }
-  } else if (e.type == InputEvent::Type::Key) {
-    auto key = item.find("key");
-    if (key == item.end()) {
-      fail("a key event needs a \"key\" name");
-      return std::nullopt;
-    }
-    e.key = KeyCodeFromName(key->get<std::string>());
-    if (e.key == KeyCode::None) {
-      fail("unknown key \"" + key->get<std::string>() + "\"");
-      return std::nullopt;
-    }
-    auto down = item.find("down");
-    if (down == item.end()) {
-      fail("a key event needs \"down\": true or false");
-      return std::nullopt;
-    }
-    e.down = down->get<bool>();
-  } else if (e.type == InputEvent::Type::Scroll) {
-    e.source = InputEvent::Source::Mouse;
-    ReadNumber(item, "dx", e.scroll.x);
-    ReadNumber(item, "dy", e.scroll.y);
-    if (!std::isfinite(e.scroll.x) || !std::isfinite(e.scroll.y)) {
-      fail("\"dx\" and \"dy\" must be finite");
-      return std::nullopt;
-    }
-  } else {
-    e.down = item.value("down", true);
+  bool read = true;
+  switch (e.type) {
+    case InputEvent::Type::Press:
+    case InputEvent::Type::Move:
+    case InputEvent::Type::Release:
+    case InputEvent::Type::Cancel: read = ReadPointer(item, type, e, fail); break;
+    case InputEvent::Type::Key: read = ReadKey(item, e, fail); break;
+    case InputEvent::Type::Scroll: read = ReadScroll(item, e, fail); break;
+    case InputEvent::Type::Focus: e.down = item.value("down", true); break;
   }
+  if (!read) return std::nullopt;
   return e;
 }
 

@@ -3,10 +3,9 @@
 #include <filesystem>
 #include <functional>
 
-#include <SDL2/SDL_events.h>
-
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/PlatformEvents.h"
 
 namespace CLI {
 class App;
@@ -22,7 +21,7 @@ struct InputConfig {
   std::filesystem::path recordPath;
 };
 
-/// Frame-start input: turns the window's SDL events and the input script into
+/// Frame-start input: turns the window's platform events and the input script into
 /// the frame's Input state. Runs after the window's event pump (which has a
 /// lower order) and before the UI's event processing.
 class InputSystem final : public EngineSystem {
@@ -40,19 +39,19 @@ class InputSystem final : public EngineSystem {
   void SetScript(InputScript script) { script_ = std::move(script); }
   const InputScript& script() const { return script_; }
 
-  /// Window points (SDL, y down) to screen pixels (y up). By default through
+  /// Window points (y down) to screen pixels (y up). By default through
   /// the window's layout (the picture letterboxed in the window); tools that
   /// show the picture elsewhere install their own.
   using WindowMapping = std::function<Vector2(std::uint32_t windowId, Vector2 windowPoint)>;
   static void SetWindowMapping(WindowMapping mapping);
   /// The event as the input state sees it; false for events input ignores.
-  static bool Translate(const SDL_Event& event, InputEvent& out);
+  static bool Translate(const PlatformEvent& event, InputEvent& out);
 
  private:
   void WriteRecording();
 
   InputScript script_;
-  std::uint64_t listenerToken_ = 0;
+  Subscription platformEvents_;
   std::filesystem::path recordPath_;
   std::vector<InputScript::Entry> recorded_;
   bool recordingWritten_ = false;

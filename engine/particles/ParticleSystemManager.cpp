@@ -47,7 +47,7 @@ ParticleSystemManager& ParticleSystemManager::Install(Engine& engine) {
 
 void ParticleSystemManager::SetCastFunction(CastFunction cast) { cast_ = std::move(cast); }
 
-Vector3 ParticleSystemManager::Gravity() { return Physics::gravity; }
+Vector3 ParticleSystemManager::Gravity() { return Physics::gravity(); }
 
 bool ParticleSystemManager::Cast(const Vector3& origin, float radius, const Vector3& direction, float distance,
                                  int layerMask, bool hitTriggers, ParticleCastHit& hit) const {

@@ -4,27 +4,30 @@
 #include <set>
 #include <utility>
 
+#include "engine/core/Services.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
 namespace {
-std::array<unsigned, 32>& Matrix() {
-  static std::array<unsigned, 32> matrix = [] {
+using BodyPair = std::pair<std::uint64_t, std::uint64_t>;
+
+struct PhysicsSettings {
+  Vector3 gravity{0.0f, -9.81f, 0.0f};
+  bool queriesHitTriggers = true;
+  std::array<unsigned, 32> matrix = [] {
     std::array<unsigned, 32> m;
     m.fill(~0u);
     return m;
   }();
-  return matrix;
-}
-bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+  std::set<BodyPair> ignoredPairs;
+};
 
-using BodyPair = std::pair<std::uint64_t, std::uint64_t>;
-std::set<BodyPair>& IgnoredPairs() {
-  static std::set<BodyPair> pairs;
-  return pairs;
-}
+PhysicsSettings& Settings() { return Services::Current().Get<PhysicsSettings>(); }
+std::array<unsigned, 32>& Matrix() { return Settings().matrix; }
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+std::set<BodyPair>& IgnoredPairs() { return Settings().ignoredPairs; }
 std::uint64_t Key(ObjectId id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.generation; }
 BodyPair Pair(ObjectId a, ObjectId b) {
   std::uint64_t x = Key(a), y = Key(b);
@@ -74,10 +77,16 @@ unsigned Physics::LayerCollisionMask(int layer) {
 
 const unsigned* Physics::LayerMatrix() { return Matrix().data(); }
 
+Vector3 Physics::gravity() { return Settings().gravity; }
+void Physics::SetGravity(const Vector3& gravity) { Settings().gravity = gravity; }
+bool Physics::queriesHitTriggers() { return Settings().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { Settings().queriesHitTriggers = hit; }
+
 void Physics::ResetSettings() {
-  gravity = Vector3(0.0f, -9.81f, 0.0f);
-  queriesHitTriggers = true;
-  Matrix().fill(~0u);
+  auto& settings = Settings();
+  settings.gravity = Vector3(0.0f, -9.81f, 0.0f);
+  settings.queriesHitTriggers = true;
+  settings.matrix.fill(~0u);
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->OnLayerMatrixChanged();
 }
 

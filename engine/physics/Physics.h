@@ -10,7 +10,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 
-/// Whether a query sees trigger colliders; UseGlobal follows Physics::queriesHitTriggers.
+/// Whether a query sees trigger colliders; UseGlobal follows Physics::queriesHitTriggers().
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
 struct RaycastHit {
@@ -31,8 +31,10 @@ class Physics {
   static constexpr int AllLayers = -1;
 
   /// Read before every step; set it freely.
-  static inline Vector3 gravity{0.0f, -9.81f, 0.0f};
-  static inline bool queriesHitTriggers = true;
+  static Vector3 gravity();
+  static void SetGravity(const Vector3& gravity);
+  static bool queriesHitTriggers();
+  static void SetQueriesHitTriggers(bool hit);
 
   /// Layers are 0..31; out-of-range layers are ignored.
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);

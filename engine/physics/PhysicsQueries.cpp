@@ -10,7 +10,7 @@ namespace {
 constexpr float kMaxQueryDistance = 1.0e5f;
 
 bool HitsTriggers(QueryTriggerInteraction q) {
-  return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
 }
 
 }  // namespace

@@ -216,8 +216,8 @@ void PhysicsWorld::SyncTriggerFollowers() {
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
   layerMatrix_ = Physics::LayerMatrix();
-  if (Physics::gravity != gravity_) {
-    gravity_ = Physics::gravity;
+  if (Physics::gravity() != gravity_) {
+    gravity_ = Physics::gravity();
     world_->setGravity(ToBt(gravity_));
     for (auto& b : bodies_) {
       if (b.live && b.body && !b.settings.useGravity) b.body->setGravity(btVector3(0, 0, 0));
@@ -462,6 +462,21 @@ void PhysicsWorld::DeliverExits(std::vector<PairState>& exits) {
 }
 
 void PhysicsWorld::CollectContacts() {
+  GatherHits();
+  // Last step's list, emptied, so its room serves again.
+  std::vector<PairState> next = std::move(sparePairs_);
+  next.clear();
+  next.reserve(pairs_.size() + 4);
+  PairEvents events;
+  std::vector<PairState> exits;
+  MatchPairs(next, events, exits);
+  std::swap(pairs_, next);
+  sparePairs_ = std::move(next);
+  if (events.empty() || shuttingDown_) return;
+  DeliverEvents(events, exits);
+}
+
+void PhysicsWorld::GatherHits() {
   hits_.clear();
   points_.clear();
   int manifolds = dispatcher_->getNumManifolds();
@@ -503,31 +518,10 @@ void PhysicsWorld::CollectContacts() {
   std::stable_sort(hits_.begin(), hits_.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
   std::stable_sort(points_.begin(), points_.end(),
                    [](const ContactPointData& x, const ContactPointData& y) { return x.key < y.key; });
+}
 
-  // Last step's list, emptied, so its room serves again.
-  std::vector<PairState> next = std::move(sparePairs_);
-  next.clear();
-  next.reserve(pairs_.size() + 4);
-  std::vector<std::pair<int, int>> events;  // (index into next or exits, event), in key order
-  std::vector<PairState> exits;
+void PhysicsWorld::MatchPairs(std::vector<PairState>& next, PairEvents& events, std::vector<PairState>& exits) {
   std::size_t oi = 0, hi = 0, pi = 0;
-  auto fill = [&](PairState& p, std::uint64_t key) {
-    p.contacts.clear();
-    p.impulse = Vector3(0.0f);
-    while (pi < points_.size() && points_[pi].key < key) ++pi;
-    for (; pi < points_.size() && points_[pi].key == key; ++pi) {
-      const ContactPointData& d = points_[pi];
-      if (!p.trigger) {
-        p.contacts.push_back({d.point, d.normal, d.separation, p.ca, p.cb});
-        p.impulse += d.normal * d.impulse;
-      }
-    }
-    const ColliderRec& a = colliders_[static_cast<std::size_t>(p.a)];
-    const ColliderRec& b = colliders_[static_cast<std::size_t>(p.b)];
-    btVector3 va = a.body >= 0 ? bodies_[static_cast<std::size_t>(a.body)].stepVelocity : btVector3(0, 0, 0);
-    btVector3 vb = b.body >= 0 ? bodies_[static_cast<std::size_t>(b.body)].stepVelocity : btVector3(0, 0, 0);
-    p.relativeVelocity = FromBt(vb - va);
-  };
   while (hi < hits_.size() || oi < pairs_.size()) {
     std::uint64_t hk = hi < hits_.size() ? hits_[hi].key : ~0ull;
     std::uint64_t ok = oi < pairs_.size() ? pairs_[oi].key : ~0ull;
@@ -544,22 +538,12 @@ void PhysicsWorld::CollectContacts() {
       const Hit& h = hits_[first];
       if (hk == ok) {
         PairState p = std::move(pairs_[oi++]);
-        fill(p, hk);
+        FillPair(p, pi);
         next.push_back(std::move(p));
         if (awake) events.emplace_back(static_cast<int>(next.size()) - 1, kStay);
       } else if (minDistance <= (h.trigger ? 0.0f : kContactOffset)) {
-        PairState p;
-        p.key = hk;
-        p.a = h.a;
-        p.b = h.b;
-        p.trigger = h.trigger;
-        const ColliderRec& a = colliders_[static_cast<std::size_t>(h.a)];
-        const ColliderRec& b = colliders_[static_cast<std::size_t>(h.b)];
-        p.ca = a.collider;
-        p.cb = b.collider;
-        if (a.body >= 0) p.ra = bodies_[static_cast<std::size_t>(a.body)].rb;
-        if (b.body >= 0) p.rb = bodies_[static_cast<std::size_t>(b.body)].rb;
-        fill(p, hk);
+        PairState p = NewPair(h);
+        FillPair(p, pi);
         next.push_back(std::move(p));
         events.emplace_back(static_cast<int>(next.size()) - 1, kEnter);
       }
@@ -568,10 +552,42 @@ void PhysicsWorld::CollectContacts() {
       events.emplace_back(-static_cast<int>(exits.size()), kExit);
     }
   }
-  std::swap(pairs_, next);
-  sparePairs_ = std::move(next);
-  if (events.empty() || shuttingDown_) return;
+}
 
+PairState PhysicsWorld::NewPair(const Hit& h) const {
+  PairState p;
+  p.key = h.key;
+  p.a = h.a;
+  p.b = h.b;
+  p.trigger = h.trigger;
+  const ColliderRec& a = colliders_[static_cast<std::size_t>(h.a)];
+  const ColliderRec& b = colliders_[static_cast<std::size_t>(h.b)];
+  p.ca = a.collider;
+  p.cb = b.collider;
+  if (a.body >= 0) p.ra = bodies_[static_cast<std::size_t>(a.body)].rb;
+  if (b.body >= 0) p.rb = bodies_[static_cast<std::size_t>(b.body)].rb;
+  return p;
+}
+
+void PhysicsWorld::FillPair(PairState& p, std::size_t& pi) const {
+  p.contacts.clear();
+  p.impulse = Vector3(0.0f);
+  while (pi < points_.size() && points_[pi].key < p.key) ++pi;
+  for (; pi < points_.size() && points_[pi].key == p.key; ++pi) {
+    const ContactPointData& d = points_[pi];
+    if (!p.trigger) {
+      p.contacts.push_back({d.point, d.normal, d.separation, p.ca, p.cb});
+      p.impulse += d.normal * d.impulse;
+    }
+  }
+  const ColliderRec& a = colliders_[static_cast<std::size_t>(p.a)];
+  const ColliderRec& b = colliders_[static_cast<std::size_t>(p.b)];
+  btVector3 va = a.body >= 0 ? bodies_[static_cast<std::size_t>(a.body)].stepVelocity : btVector3(0, 0, 0);
+  btVector3 vb = b.body >= 0 ? bodies_[static_cast<std::size_t>(b.body)].stepVelocity : btVector3(0, 0, 0);
+  p.relativeVelocity = FromBt(vb - va);
+}
+
+void PhysicsWorld::DeliverEvents(PairEvents& events, std::vector<PairState>& exits) {
   // Messages may change the world (disable colliders, destroy objects): deliver
   // from copies, and skip pairs that such a change has already ended.
   std::vector<std::pair<PairState, int>> queue;

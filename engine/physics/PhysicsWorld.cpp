@@ -140,7 +140,7 @@ PhysicsWorld::PhysicsWorld() {
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Sleeping and static objects keep their boxes; the ones we move are updated explicitly.
   world_->setForceUpdateAllAabbs(false);
-  gravity_ = Physics::gravity;
+  gravity_ = Physics::gravity();
   world_->setGravity(ToBt(gravity_));
   layerMatrix_ = Physics::LayerMatrix();
   gContactAddedCallback = &OnContactAdded;
@@ -450,83 +450,23 @@ void PhysicsWorld::RebuildBody(int slot) {
   const Transform& t = rb->transform();
   btTransform pivot = ToBt(t.position(), t.rotation());
   btTransform pivotInv = pivot.inverse();
-
-  // Shape frames relative to the body's pivot.
-  std::vector<int> solids;
-  for (int s : b.solids) {
-    ColliderRec& c = colliders_[static_cast<std::size_t>(s)];
-    Collider* collider = c.collider.Get();
-    if (!c.live || !c.built || !collider) continue;
-    c.onBodyObject = &collider->gameObject() == &rb->gameObject();
-    if (c.onBodyObject) {
-      c.local = btTransform(btQuaternion::getIdentity(), ToBt(c.settings.shape.center));
-    } else {
-      c.local = pivotInv * ColliderWorld(c, *collider);
-    }
-    solids.push_back(s);
-  }
-  b.solids = solids;
-  btCollisionShape* shape = nullptr;
-  btTransform com = btTransform::getIdentity();
-  btVector3 inertia(0, 0, 0);
-  b.compound.reset();
-  b.layerBits = 0;
-  for (int s : solids) b.layerBits |= 1u << (colliders_[static_cast<std::size_t>(s)].settings.layer & 31);
-  if (solids.size() == 1) {
-    ColliderRec& c = colliders_[static_cast<std::size_t>(solids[0])];
-    shape = c.shape.get();
-    com = c.local;
-    c.childIndex = 0;
-    shape->calculateLocalInertia(1, inertia);
-  } else if (solids.size() > 1) {
-    float total = 0;
-    btVector3 centre(0, 0, 0);
-    for (int s : solids) {
-      const ColliderRec& c = colliders_[static_cast<std::size_t>(s)];
-      float v = std::max(Volume(c.settings.shape), 1e-9f);
-      centre += c.local.getOrigin() * v;
-      total += v;
-    }
-    com.setOrigin(centre / total);
-    btTransform comInv = com.inverse();
-    b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(solids.size()));
-    for (std::size_t i = 0; i < solids.size(); ++i) {
-      ColliderRec& c = colliders_[static_cast<std::size_t>(solids[i])];
-      btTransform child = comInv * c.local;
-      b.compound->addChildShape(child, c.shape.get());
-      c.childIndex = static_cast<int>(i);
-      // Parallel axes; the products of inertia are dropped (the tensor stays diagonal).
-      float share = std::max(Volume(c.settings.shape), 1e-9f) / total;
-      btVector3 local;
-      c.shape->calculateLocalInertia(share, local);
-      const btMatrix3x3& r = child.getBasis();
-      btMatrix3x3 rotated = r.scaled(local) * r.transpose();
-      btVector3 d = child.getOrigin();
-      inertia += btVector3(rotated[0][0] + share * (d.y() * d.y() + d.z() * d.z()),
-                           rotated[1][1] + share * (d.x() * d.x() + d.z() * d.z()),
-                           rotated[2][2] + share * (d.x() * d.x() + d.y() * d.y()));
-    }
-    shape = b.compound.get();
-  } else {
-    if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.5f);
-    shape = b.placeholder.get();
-    shape->calculateLocalInertia(1, inertia);
-  }
-  bool comChanged = !SameTransform(com, b.com);
-  b.com = com;
-  b.comInv = com.inverse();
-  b.unitInertia = inertia;
+  PlaceSolids(b, *rb, pivotInv);
+  BodyShape shape = ComposeShape(b);
+  bool comChanged = !SameTransform(shape.com, b.com);
+  b.com = shape.com;
+  b.comInv = shape.com.inverse();
+  b.unitInertia = shape.inertia;
   if (!b.body) {
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape.shape, shape.inertia);
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserIndex(slot);
     b.body->setUserIndex2(kBodyObject);
     b.body->setSleepingThresholds(kLinearSleepSpeed, kAngularSleepSpeed);
     comChanged = true;
   } else {
-    b.body->setCollisionShape(shape);
+    b.body->setCollisionShape(shape.shape);
   }
-  btTransform wt = pivot * com;
+  btTransform wt = pivot * shape.com;
   b.body->setWorldTransform(wt);
   b.body->setInterpolationWorldTransform(wt);
   b.body->setLinearVelocity(lin);
@@ -548,6 +488,77 @@ void PhysicsWorld::RebuildBody(int slot) {
     JointsOfBodyStale(slot);
   }
   structureDirty_ = true;  // joints check their bodies' versions
+}
+
+void PhysicsWorld::PlaceSolids(BodyRec& b, const Rigidbody& rb, const btTransform& pivotInv) {
+  std::vector<int> solids;
+  for (int s : b.solids) {
+    ColliderRec& c = colliders_[static_cast<std::size_t>(s)];
+    Collider* collider = c.collider.Get();
+    if (!c.live || !c.built || !collider) continue;
+    c.onBodyObject = &collider->gameObject() == &rb.gameObject();
+    if (c.onBodyObject) {
+      c.local = btTransform(btQuaternion::getIdentity(), ToBt(c.settings.shape.center));
+    } else {
+      c.local = pivotInv * ColliderWorld(c, *collider);
+    }
+    solids.push_back(s);
+  }
+  b.solids = solids;
+}
+
+PhysicsWorld::BodyShape PhysicsWorld::ComposeShape(BodyRec& b) {
+  b.compound.reset();
+  b.layerBits = 0;
+  for (int s : b.solids) b.layerBits |= 1u << (colliders_[static_cast<std::size_t>(s)].settings.layer & 31);
+  BodyShape out;
+  if (b.solids.size() == 1) {
+    ColliderRec& c = colliders_[static_cast<std::size_t>(b.solids[0])];
+    out.shape = c.shape.get();
+    out.com = c.local;
+    c.childIndex = 0;
+    out.shape->calculateLocalInertia(1, out.inertia);
+  } else if (b.solids.size() > 1) {
+    out = ComposeCompound(b);
+  } else {
+    if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.5f);
+    out.shape = b.placeholder.get();
+    out.shape->calculateLocalInertia(1, out.inertia);
+  }
+  return out;
+}
+
+PhysicsWorld::BodyShape PhysicsWorld::ComposeCompound(BodyRec& b) {
+  BodyShape out;
+  float total = 0;
+  btVector3 centre(0, 0, 0);
+  for (int s : b.solids) {
+    const ColliderRec& c = colliders_[static_cast<std::size_t>(s)];
+    float v = std::max(Volume(c.settings.shape), 1e-9f);
+    centre += c.local.getOrigin() * v;
+    total += v;
+  }
+  out.com.setOrigin(centre / total);
+  btTransform comInv = out.com.inverse();
+  b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+  for (std::size_t i = 0; i < b.solids.size(); ++i) {
+    ColliderRec& c = colliders_[static_cast<std::size_t>(b.solids[i])];
+    btTransform child = comInv * c.local;
+    b.compound->addChildShape(child, c.shape.get());
+    c.childIndex = static_cast<int>(i);
+    // Parallel axes; the products of inertia are dropped (the tensor stays diagonal).
+    float share = std::max(Volume(c.settings.shape), 1e-9f) / total;
+    btVector3 local;
+    c.shape->calculateLocalInertia(share, local);
+    const btMatrix3x3& r = child.getBasis();
+    btMatrix3x3 rotated = r.scaled(local) * r.transpose();
+    btVector3 d = child.getOrigin();
+    out.inertia += btVector3(rotated[0][0] + share * (d.y() * d.y() + d.z() * d.z()),
+                             rotated[1][1] + share * (d.x() * d.x() + d.z() * d.z()),
+                             rotated[2][2] + share * (d.x() * d.x() + d.y() * d.y()));
+  }
+  out.shape = b.compound.get();
+  return out;
 }
 
 void PhysicsWorld::ApplyDamping(BodyRec& b, float dt) {
@@ -695,6 +706,145 @@ btTransform RotateAboutX(const btTransform& frame, btScalar angle) {
 
 constexpr btScalar kDeg = SIMD_PI / 180;
 
+ConfigurableJointMotion Motion(const JointSettings& s, int axis) {
+  return static_cast<ConfigurableJointMotion>(s.motion[axis]);
+}
+
+/// The Bullet constraint that stands for a joint, and the joint's range about its x axis.
+struct ConstraintPlan {
+  enum class Shape { Hinge, Cone, SixDof } shape = Shape::Hinge;
+  btScalar low = 0, high = 0, mid = 0, half = 0;
+  bool limited = true;
+  int driveRows = 0;
+};
+
+ConstraintPlan PlanConstraint(const JointSettings& s) {
+  using Shape = ConstraintPlan::Shape;
+  ConstraintPlan plan;
+  if (s.kind == kFixed) {
+    plan.shape = Shape::Hinge;
+  } else if (s.kind == kHinge) {
+    plan.shape = Shape::Hinge;
+    plan.limited = s.useLimits;
+    plan.low = s.lowX * kDeg;
+    plan.high = s.highX * kDeg;
+    plan.driveRows = 1;
+  } else {
+    auto locked = [&](int axis) { return Motion(s, axis) == ConfigurableJointMotion::Locked; };
+    bool linearLocked = locked(0) && locked(1) && locked(2);
+    bool swingLocked = locked(4) && locked(5);
+    if (!linearLocked) {
+      plan.shape = Shape::SixDof;
+      plan.driveRows = 3;
+    } else if (swingLocked) {
+      plan.shape = Shape::Hinge;
+      plan.limited = Motion(s, 3) != ConfigurableJointMotion::Free;
+      plan.driveRows = 1;
+    } else {
+      plan.shape = Shape::Cone;
+      plan.driveRows = 3;
+    }
+    if (Motion(s, 3) == ConfigurableJointMotion::Limited) {
+      plan.low = s.lowX * kDeg;
+      plan.high = s.highX * kDeg;
+    }
+  }
+  if (plan.high < plan.low) std::swap(plan.low, plan.high);
+  plan.mid = (plan.low + plan.high) / 2;
+  plan.half = (plan.high - plan.low) / 2;
+  return plan;
+}
+
+struct BuiltConstraint {
+  std::unique_ptr<btTypedConstraint> constraint;
+  DriveRows* drive = nullptr;
+};
+
+BuiltConstraint MakeHinge(const JointSettings& s, const ConstraintPlan& plan, btRigidBody& rbA, btRigidBody& rbB,
+                          const btTransform& frameA, const btTransform& frameB, float stepLength) {
+  btTransform ha = RotateAboutX(frameA, plan.limited ? plan.mid : 0);
+  ha.setBasis(ha.getBasis() * kHingeFromJoint);
+  btTransform hb = frameB;
+  hb.setBasis(hb.getBasis() * kHingeFromJoint);
+  auto hinge = std::make_unique<Driven<btHingeConstraint>>(rbA, rbB, ha, hb, false);
+  if (plan.limited) {
+    hinge->setLimit(-plan.half, plan.half);
+  } else {
+    hinge->setLimit(1, -1);
+  }
+  if (s.kind == kHinge && s.useMotor) {
+    // Bullet's hinge measures angles the other way round.
+    hinge->enableAngularMotor(true, -s.motorVelocity * kDeg, s.motorForce * std::max(stepLength, 1e-4f));
+  }
+  DriveRows* drive = &hinge->drive;
+  return {std::move(hinge), drive};
+}
+
+BuiltConstraint MakeCone(const JointSettings& s, const ConstraintPlan& plan, btRigidBody& rbA, btRigidBody& rbB,
+                         const btTransform& frameA, const btTransform& frameB) {
+  auto span = [&](int axis, float limitDegrees) -> btScalar {
+    switch (Motion(s, axis)) {
+      case ConfigurableJointMotion::Locked: return 0;
+      case ConfigurableJointMotion::Limited: return std::max(btScalar(std::fabs(limitDegrees)) * kDeg, btScalar(0.06));
+      case ConfigurableJointMotion::Free: return SIMD_PI;
+    }
+    return SIMD_PI;
+  };
+  btScalar twist = 0;
+  btScalar twistMid = 0;
+  if (Motion(s, 3) == ConfigurableJointMotion::Free) {
+    twist = SIMD_2_PI;
+  } else if (Motion(s, 3) == ConfigurableJointMotion::Limited) {
+    twist = plan.half;
+    twistMid = plan.mid;
+  }
+  btScalar swingY = span(4, s.limitY), swingZ = span(5, s.limitZ);
+  // One locked swing axis beside a moving one: the cone cannot be flat, keep it thin.
+  if ((swingY == 0) != (swingZ == 0)) {
+    if (swingY == 0) swingY = btScalar(0.06);
+    if (swingZ == 0) swingZ = btScalar(0.06);
+  }
+  auto cone = std::make_unique<Driven<btConeTwistConstraint>>(rbA, rbB, RotateAboutX(frameA, twistMid), frameB);
+  cone->setLimit(swingZ, swingY, twist);
+  DriveRows* drive = &cone->drive;
+  return {std::move(cone), drive};
+}
+
+BuiltConstraint MakeSixDof(const JointSettings& s, const ConstraintPlan& plan, btRigidBody& rbA, btRigidBody& rbB,
+                           const btTransform& frameA, const btTransform& frameB) {
+  auto dof = std::make_unique<Driven<btGeneric6DofSpring2Constraint>>(rbA, rbB, frameA, frameB, RO_XYZ);
+  btVector3 lo, hi;
+  for (int i = 0; i < 3; ++i) {
+    switch (Motion(s, i)) {
+      case ConfigurableJointMotion::Locked: lo[i] = hi[i] = 0; break;
+      case ConfigurableJointMotion::Limited: lo[i] = -s.linearLimit; hi[i] = s.linearLimit; break;
+      case ConfigurableJointMotion::Free: lo[i] = 1; hi[i] = -1; break;
+    }
+  }
+  dof->setLinearLowerLimit(lo);
+  dof->setLinearUpperLimit(hi);
+  btScalar angLimit[3] = {0, s.limitY * kDeg, s.limitZ * kDeg};
+  for (int i = 0; i < 3; ++i) {
+    switch (Motion(s, 3 + i)) {
+      case ConfigurableJointMotion::Locked: lo[i] = hi[i] = 0; break;
+      case ConfigurableJointMotion::Limited:
+        if (i == 0) {
+          lo[i] = plan.low;
+          hi[i] = plan.high;
+        } else {
+          lo[i] = -std::fabs(angLimit[i]);
+          hi[i] = std::fabs(angLimit[i]);
+        }
+        break;
+      case ConfigurableJointMotion::Free: lo[i] = 1; hi[i] = -1; break;
+    }
+  }
+  dof->setAngularLowerLimit(lo);
+  dof->setAngularUpperLimit(hi);
+  DriveRows* drive = &dof->drive;
+  return {std::move(dof), drive};
+}
+
 }  // namespace
 
 void PhysicsWorld::RemoveJointConstraint(JointRec& j) {
@@ -744,148 +894,26 @@ void PhysicsWorld::BuildJoint(int slot) {
   j.bodyB = bslot;
   BodyRec& B = bodies_[static_cast<std::size_t>(bslot)];
   BodyRec* A = a >= 0 ? &bodies_[static_cast<std::size_t>(a)] : nullptr;
-  if (!j.framesKnown) {
-    btTransform pivotB = PivotPose(B);
-    Vector3 scaleB = own->transform().lossyScale();
-    j.pivotFrameB = btTransform(JointBasis(s.axis, s.kind == kConfigurable ? s.secondary : Vector3(0, 1, 0)),
-                                ToBt(joint->anchor * scaleB));
-    btTransform world = pivotB * j.pivotFrameB;
-    btTransform pivotA = A ? PivotPose(*A) : btTransform::getIdentity();
-    j.pivotFrameA = pivotA.inverse() * world;
-    Vector3 scaleA = connected && A ? connected->transform().lossyScale() : Vector3(1.0f);
-    if (joint->autoConfigureConnectedAnchor) {
-      Vector3 o = FromBt(j.pivotFrameA.getOrigin());
-      joint->connectedAnchor = o / glm::max(glm::abs(scaleA), Vector3(1e-8f)) * glm::sign(scaleA);
-      j.settings.connectedAnchor = joint->connectedAnchor;
-    } else {
-      j.pivotFrameA.setOrigin(ToBt(joint->connectedAnchor * scaleA));
-    }
-    j.framesKnown = true;
-  }
+  if (!j.framesKnown) PlaceJointFrames(j, *joint, *own, A ? connected : nullptr, B, A);
   btTransform frameB = B.comInv * j.pivotFrameB;
   btTransform frameA = A ? A->comInv * j.pivotFrameA : j.pivotFrameA;
   btRigidBody& rbB = *B.body;
   btRigidBody& rbA = A ? *A->body : btTypedConstraint::getFixedBody();
 
-  auto motion = [&](int i) { return static_cast<ConfigurableJointMotion>(s.motion[i]); };
-  enum { kUseHinge, kUseCone, kUseSixDof } shape = kUseHinge;
-  btScalar low = 0, high = 0;
-  bool limited = true;
-  int driveRows = 0;
-  if (s.kind == kFixed) {
-    shape = kUseHinge;
-  } else if (s.kind == kHinge) {
-    shape = kUseHinge;
-    limited = s.useLimits;
-    low = s.lowX * kDeg;
-    high = s.highX * kDeg;
-    driveRows = 1;
-  } else {
-    bool linearLocked = motion(0) == ConfigurableJointMotion::Locked && motion(1) == ConfigurableJointMotion::Locked &&
-                        motion(2) == ConfigurableJointMotion::Locked;
-    bool swingLocked = motion(4) == ConfigurableJointMotion::Locked && motion(5) == ConfigurableJointMotion::Locked;
-    if (!linearLocked) {
-      shape = kUseSixDof;
-    } else if (swingLocked) {
-      shape = kUseHinge;
-      limited = motion(3) != ConfigurableJointMotion::Free;
-      driveRows = 1;
-    } else {
-      shape = kUseCone;
-      driveRows = 3;
-    }
-    if (motion(3) == ConfigurableJointMotion::Limited) {
-      low = s.lowX * kDeg;
-      high = s.highX * kDeg;
-    }
+  const ConstraintPlan plan = PlanConstraint(s);
+  BuiltConstraint built;
+  switch (plan.shape) {
+    case ConstraintPlan::Shape::Hinge: built = MakeHinge(s, plan, rbA, rbB, frameA, frameB, lastStep_); break;
+    case ConstraintPlan::Shape::Cone: built = MakeCone(s, plan, rbA, rbB, frameA, frameB); break;
+    case ConstraintPlan::Shape::SixDof: built = MakeSixDof(s, plan, rbA, rbB, frameA, frameB); break;
   }
-  if (high < low) std::swap(low, high);
-  btScalar mid = (low + high) / 2, half = (high - low) / 2;
-
-  DriveRows* drive = nullptr;
-  if (shape == kUseHinge) {
-    btTransform ha = RotateAboutX(frameA, limited ? mid : 0);
-    ha.setBasis(ha.getBasis() * kHingeFromJoint);
-    btTransform hb = frameB;
-    hb.setBasis(hb.getBasis() * kHingeFromJoint);
-    auto hinge = std::make_unique<Driven<btHingeConstraint>>(rbA, rbB, ha, hb, false);
-    if (limited) {
-      hinge->setLimit(-half, half);
-    } else {
-      hinge->setLimit(1, -1);
-    }
-    if (s.kind == kHinge && s.useMotor) {
-      // Bullet's hinge measures angles the other way round.
-      hinge->enableAngularMotor(true, -s.motorVelocity * kDeg, s.motorForce * std::max(lastStep_, 1e-4f));
-    }
-    drive = &hinge->drive;
-    j.constraint = std::move(hinge);
-  } else if (shape == kUseCone) {
-    auto span = [&](int i, float limitDegrees) -> btScalar {
-      switch (motion(i)) {
-        case ConfigurableJointMotion::Locked: return 0;
-        case ConfigurableJointMotion::Limited: return std::max(btScalar(std::fabs(limitDegrees)) * kDeg, btScalar(0.06));
-        case ConfigurableJointMotion::Free: return SIMD_PI;
-      }
-      return SIMD_PI;
-    };
-    btScalar twist = 0;
-    btScalar twistMid = 0;
-    if (motion(3) == ConfigurableJointMotion::Free) {
-      twist = SIMD_2_PI;
-    } else if (motion(3) == ConfigurableJointMotion::Limited) {
-      twist = half;
-      twistMid = mid;
-    }
-    btScalar swingY = span(4, s.limitY), swingZ = span(5, s.limitZ);
-    // One locked swing axis beside a moving one: the cone cannot be flat, keep it thin.
-    if ((swingY == 0) != (swingZ == 0)) {
-      if (swingY == 0) swingY = btScalar(0.06);
-      if (swingZ == 0) swingZ = btScalar(0.06);
-    }
-    auto cone = std::make_unique<Driven<btConeTwistConstraint>>(rbA, rbB, RotateAboutX(frameA, twistMid), frameB);
-    cone->setLimit(swingZ, swingY, twist);
-    drive = &cone->drive;
-    j.constraint = std::move(cone);
-  } else {
-    auto dof = std::make_unique<Driven<btGeneric6DofSpring2Constraint>>(rbA, rbB, frameA, frameB, RO_XYZ);
-    btVector3 lo, hi;
-    for (int i = 0; i < 3; ++i) {
-      switch (motion(i)) {
-        case ConfigurableJointMotion::Locked: lo[i] = hi[i] = 0; break;
-        case ConfigurableJointMotion::Limited: lo[i] = -s.linearLimit; hi[i] = s.linearLimit; break;
-        case ConfigurableJointMotion::Free: lo[i] = 1; hi[i] = -1; break;
-      }
-    }
-    dof->setLinearLowerLimit(lo);
-    dof->setLinearUpperLimit(hi);
-    btScalar angLimit[3] = {0, s.limitY * kDeg, s.limitZ * kDeg};
-    for (int i = 0; i < 3; ++i) {
-      switch (motion(3 + i)) {
-        case ConfigurableJointMotion::Locked: lo[i] = hi[i] = 0; break;
-        case ConfigurableJointMotion::Limited:
-          if (i == 0) {
-            lo[i] = low;
-            hi[i] = high;
-          } else {
-            lo[i] = -std::fabs(angLimit[i]);
-            hi[i] = std::fabs(angLimit[i]);
-          }
-          break;
-        case ConfigurableJointMotion::Free: lo[i] = 1; hi[i] = -1; break;
-      }
-    }
-    dof->setAngularLowerLimit(lo);
-    dof->setAngularUpperLimit(hi);
-    drive = &dof->drive;
-    driveRows = 3;
-    j.constraint = std::move(dof);
-  }
+  DriveRows* drive = built.drive;
+  j.constraint = std::move(built.constraint);
   drive->frameA = frameA;
   drive->frameB = frameB;
   drive->count = 0;
   j.drive = drive;
-  j.driveRows = driveRows;
+  j.driveRows = plan.driveRows;
   j.constraint->setUserConstraintId(slot);
   world_->addConstraint(j.constraint.get(), !s.enableCollision);
   j.versionA = A ? A->version : -1;
@@ -893,6 +921,27 @@ void PhysicsWorld::BuildJoint(int slot) {
   j.pending = false;
   rbB.activate(true);
   if (A) A->body->activate(true);
+}
+
+void PhysicsWorld::PlaceJointFrames(JointRec& j, Joint& joint, const Rigidbody& own, const Rigidbody* connected,
+                                    const BodyRec& B, const BodyRec* A) {
+  const JointSettings& s = j.settings;
+  btTransform pivotB = PivotPose(B);
+  Vector3 scaleB = own.transform().lossyScale();
+  j.pivotFrameB = btTransform(JointBasis(s.axis, s.kind == kConfigurable ? s.secondary : Vector3(0, 1, 0)),
+                              ToBt(joint.anchor * scaleB));
+  btTransform world = pivotB * j.pivotFrameB;
+  btTransform pivotA = A ? PivotPose(*A) : btTransform::getIdentity();
+  j.pivotFrameA = pivotA.inverse() * world;
+  Vector3 scaleA = connected ? connected->transform().lossyScale() : Vector3(1.0f);
+  if (joint.autoConfigureConnectedAnchor) {
+    Vector3 o = FromBt(j.pivotFrameA.getOrigin());
+    joint.connectedAnchor = o / glm::max(glm::abs(scaleA), Vector3(1e-8f)) * glm::sign(scaleA);
+    j.settings.connectedAnchor = joint.connectedAnchor;
+  } else {
+    j.pivotFrameA.setOrigin(ToBt(joint.connectedAnchor * scaleA));
+  }
+  j.framesKnown = true;
 }
 
 void PhysicsWorld::SyncJoints() {

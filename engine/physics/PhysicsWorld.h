@@ -2,6 +2,7 @@
 // Internal to engine/physics: the Bullet world behind the physics components.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -255,6 +256,13 @@ class PhysicsWorld {
     Vector3 point{0.0f}, normal{0.0f};
     float separation = 0, impulse = 0;
   };
+  /// What a body is made of: its shape, its centre-of-mass frame in the pivot
+  /// frame and its inertia per unit mass.
+  struct BodyShape {
+    btCollisionShape* shape = nullptr;
+    btTransform com = btTransform::getIdentity();
+    btVector3 inertia{0, 0, 0};
+  };
 
   template <class Rec>
   static int Allocate(std::vector<Rec>& recs, std::vector<int>& free);
@@ -264,11 +272,18 @@ class PhysicsWorld {
   void BuildCollider(int slot);
   void RemoveColliderObjects(int slot);
   void RebuildBody(int slot);
+  /// Keeps the body's built solids and places each in the body's pivot frame.
+  void PlaceSolids(BodyRec& b, const Rigidbody& rb, const btTransform& pivotInv);
+  BodyShape ComposeShape(BodyRec& b);
+  BodyShape ComposeCompound(BodyRec& b);
   void RemoveBodyFromWorld(BodyRec& b);
   void AddBodyToWorld(int slot);
   void ApplySettings(int slot, bool force);
   void ApplyDamping(BodyRec& b, float dt);
   void BuildJoint(int slot);
+  /// The joint's frames in its bodies' pivot frames, from their present poses.
+  void PlaceJointFrames(JointRec& j, Joint& joint, const Rigidbody& own, const Rigidbody* connected,
+                        const BodyRec& B, const BodyRec* A);
   void RemoveJointConstraint(JointRec& j);
   void JointsOfBodyStale(int bodySlot);
   void PollColliders();
@@ -283,6 +298,16 @@ class PhysicsWorld {
   void WriteBack();
   void RecordChanges();
   void CollectContacts();
+  /// This step's contact points from Bullet's manifolds, in pair-key order.
+  void GatherHits();
+  /// (index into the next pairs, or -(index + 1) into the exits; event), in key order.
+  using PairEvents = std::vector<std::pair<int, int>>;
+  /// Last step's pairs against this step's hits: what goes on, begins and ends.
+  void MatchPairs(std::vector<PairState>& next, PairEvents& events, std::vector<PairState>& exits);
+  PairState NewPair(const Hit& h) const;
+  /// This step's points and velocities of a pair; `point` walks the sorted points.
+  void FillPair(PairState& p, std::size_t& point) const;
+  void DeliverEvents(PairEvents& events, std::vector<PairState>& exits);
   std::vector<PairState> RemovePairsOf(int colliderSlot);
   void DeliverExits(std::vector<PairState>& exits);
   void Deliver(const PairState& pair, int event);

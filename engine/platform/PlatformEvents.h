@@ -1,27 +1,26 @@
 #pragma once
-#include <SDL2/SDL_events.h>
-
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "engine/core/Subscription.h"
+#include "engine/platform/PlatformEvent.h"
 
 namespace engine {
 
-/// The window system pumps SDL's events once per frame start and hands each to
-/// every listener (input, UI text entry, window resizes), in subscription order.
+/// The window system pumps the device's events once per frame start and hands
+/// each to every listener (input, the kit's app-lifecycle and memory notices),
+/// in subscription order. A listener lasts as long as its subscription.
 class PlatformEvents {
  public:
-  using Listener = std::function<void(const SDL_Event&)>;
-  static void AddListener(Listener listener) { listeners().push_back(std::move(listener)); }
-  static void ClearListeners() { listeners().clear(); }
-  static void Dispatch(const SDL_Event& event) {
-    for (auto& listener : listeners()) listener(event);
-  }
+  using Listener = std::function<void(const PlatformEvent&)>;
+  static Subscription Subscribe(Listener listener);
+  static void Dispatch(const PlatformEvent& event);
 
  private:
-  static std::vector<Listener>& listeners() {
-    static std::vector<Listener> l;
-    return l;
-  }
+  struct Fanout;
+  static const std::shared_ptr<Fanout>& fanout();
 };
 
 }  // namespace engine

@@ -140,6 +140,8 @@ void WindowSystem::DrawableSize(int& width, int& height) const {
   if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
+bool Window::HasTouchDevice() { return SDL_GetNumTouchDevices() > 0; }
+
 void WindowSystem::UpdateLayout() {
   if (!window_) return;
   Window::Layout l;
@@ -153,16 +155,13 @@ void WindowSystem::OnFrameStart() {
   if (!initFlags_) return;
   // The screen's shape may have changed (a new resolution), which moves the picture in the window.
   UpdateLayout();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          event.window.event == SDL_WINDOWEVENT_RESIZED)) {
-      UpdateLayout();
-    }
+  SDL_Event sdlEvent;
+  PlatformEvent event;
+  while (SDL_PollEvent(&sdlEvent)) {
+    if (!translator_.Translate(sdlEvent, event)) continue;
+    if (event.type == PlatformEvent::Type::Resized) UpdateLayout();
     PlatformEvents::Dispatch(event);
-    bool closed = event.type == SDL_QUIT ||
-                  (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
-    if (closed) {
+    if (event.type == PlatformEvent::Type::Quit) {
       if (auto* engine = Engine::TryInstance()) engine->Quit(0);
     }
   }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/platform/SdlEventTranslator.h"
 
 struct SDL_Window;
 
@@ -24,6 +25,8 @@ class Window {
     float viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;  // points, from the top-left
   };
   static const Layout& layout() { return st().layout; }
+  /// A touch screen is attached, as far as the device has reported one.
+  static bool HasTouchDevice();
 
   /// For the window system (and tests).
   static void SetLayout(bool open, const Layout& layout) {
@@ -81,6 +84,7 @@ class WindowSystem final : public EngineSystem {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   unsigned initFlags_ = 0;
+  SdlEventTranslator translator_;
 };
 
 }  // namespace engine

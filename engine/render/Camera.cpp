@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Services.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Screen.h"
 
@@ -14,10 +15,10 @@ namespace engine {
 REGISTER_COMPONENT(Camera)
 
 namespace {
-std::vector<Camera*>& Registry() {
-  static std::vector<Camera*> all;
-  return all;
-}
+struct Cameras {
+  std::vector<Camera*> all;
+};
+std::vector<Camera*>& Registry() { return Services::Current().Get<Cameras>().all; }
 }  // namespace
 
 Frustum Frustum::FromMatrix(const Matrix4& m) {

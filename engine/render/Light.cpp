@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Services.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -11,10 +12,10 @@ namespace engine {
 REGISTER_COMPONENT(Light)
 
 namespace {
-std::vector<Light*>& Registry() {
-  static std::vector<Light*> all;
-  return all;
-}
+struct Lights {
+  std::vector<Light*> all;
+};
+std::vector<Light*>& Registry() { return Services::Current().Get<Lights>().all; }
 }  // namespace
 
 Light::Light() { Registry().push_back(this); }

@@ -469,6 +469,11 @@ bool Tween::IsTweening(const Object& target) {
   return ForTarget(target, [](TweenCore&) {}) > 0;
 }
 
+Ease Tween::defaultEase() { return Manager().defaultEase; }
+void Tween::SetDefaultEase(Ease ease) {
+  Manager().defaultEase = ease == Ease::Unset ? Ease::OutQuad : ease;
+}
+
 void Tween::KillAll(bool complete, bool quiet) {
   TweenManager::Busy busy;
   for (TweenCore* c : Manager().TopLevel()) {

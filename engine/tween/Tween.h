@@ -339,12 +339,11 @@ class Tween {
   }
 
   /// The curve of tweens that set none (Sequences default to Linear).
-  static Ease defaultEase() { return defaultEase_; }
-  static void SetDefaultEase(Ease ease) { defaultEase_ = ease == Ease::Unset ? Ease::OutQuad : ease; }
+  static Ease defaultEase();
+  static void SetDefaultEase(Ease ease);
 
  private:
   static TweenHandle Make(std::unique_ptr<tween_detail::TweenPlugin> plugin, float duration, const Object* target);
-  static inline Ease defaultEase_ = Ease::OutQuad;
 };
 
 namespace tween_detail {

@@ -104,6 +104,9 @@ class TweenManager {
   std::vector<TweenCore*> TopLevel() const;
   int LiveCount() const;
 
+  /// The curve of tweens that set none.
+  Ease defaultEase = Ease::OutQuad;
+
   /// Kill, complete and the rest may run callbacks that kill or make tweens;
   /// a tween's memory is released only once no such call is running.
   class Busy {

@@ -5,14 +5,12 @@
 
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/tween/TweenCore.h"
 
 namespace engine::tween_detail {
 
-TweenManager& TweenManager::Get() {
-  static TweenManager manager;
-  return manager;
-}
+TweenManager& TweenManager::Get() { return Services::Current().Get<TweenManager>(); }
 
 TweenCore& TweenManager::Create(bool sequence) {
   std::uint32_t index;

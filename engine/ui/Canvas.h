@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/StructureStamp.h"
+#include "engine/core/StructureStamp.h"
 
 namespace engine {
 

@@ -213,11 +213,12 @@ std::shared_ptr<Font> Font::Get(const std::string& requested) {
     }
   }
   if (!found && name != "Default") {
-    Log::Warning("no font \"" + name + "\"; using Default");
+    Log::Error("no font asset Fonts/" + name + ".json; using Default");
     auto fallback = Get("Default");
     cache[name] = fallback;
     return fallback;
   }
+  if (!found) Log::Error("no font asset Fonts/" + name + ".json; using the system's faces");
   if (faces.empty()) faces = SystemFaces();
   auto font = std::make_shared<Font>(name, faces);
   cache[name] = font;

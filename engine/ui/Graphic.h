@@ -6,7 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/StructureStamp.h"
+#include "engine/core/StructureStamp.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
-#include "engine/ui/StructureStamp.h"
+#include "engine/core/StructureStamp.h"
 
 namespace engine {
 

@@ -28,13 +28,9 @@ bool OnScreen(const engine::Camera& camera, const Vector3& world) {
          s.y <= static_cast<float>(engine::Screen::height());
 }
 
-engine::Transform* GoalOf(GameManager& gm, LevelPrefab& level) {
-  if (engine::Transform* goal = level.GoalTransform()) return goal;
-  // A level won by knocking out rivals or closing a door: its first goal object.
-  for (auto& flag : gm.goalFlags()) {
-    if (auto* c = dynamic_cast<engine::Component*>(flag.Get())) return &c->transform();
-  }
-  return nullptr;
+engine::Transform* GoalOf(const LevelPrefab& level) {
+  std::vector<engine::Transform*> goals = level.OpenGoals();
+  return goals.empty() ? nullptr : goals.front();
 }
 }  // namespace
 
@@ -123,7 +119,7 @@ void SightMemory::Look(double now) {
     s.headRight = upper[2]->transform().right();
     s.lying = upper[2]->position().y - s.player.y < 0.25f;
   }
-  if (engine::Transform* goal = GoalOf(*gm, *level); goal && OnScreen(*camera, goal->position())) {
+  if (engine::Transform* goal = GoalOf(*level); goal && OnScreen(*camera, goal->position())) {
     lastGoal_ = goal->position();
   }
   s.goal = lastGoal_;
@@ -134,7 +130,9 @@ void SightMemory::Look(double now) {
   // The goals are what to reach, not what to get over; what ends the level is kept apart.
   engine::Component* goals = level->gameClearFlagsParent.Get();
   engine::Component* failures = level->gameoverFlagsParent.Get();
-  for (engine::Collider* c : level->gameObject().GetComponentsInChildren<engine::Collider>()) {
+  for (const engine::Ref<engine::Collider>& ref : LevelColliders(*level)) {
+    engine::Collider* c = ref.Get();
+    if (!c) continue;
     const engine::Transform& t = c->gameObject().transform();
     if (c->isTrigger || t.IsChildOf(character.transform()) || (goals && t.IsChildOf(goals->transform()))) continue;
     engine::Bounds b = c->bounds();
@@ -162,6 +160,18 @@ void SightMemory::Look(double now) {
   }
   seen_.push_back(std::move(s));
   while (seen_.size() > 2 && now - seen_.front().time > kKeepSeconds) seen_.pop_front();
+}
+
+const std::vector<engine::Ref<engine::Collider>>& SightMemory::LevelColliders(LevelPrefab& level) {
+  const engine::Scene& scene = level.scene();
+  if (collidersLookup_.Holds(scene) && collidersLevel_ == level.GetInstanceID()) return levelColliders_;
+  levelColliders_.clear();
+  for (engine::Collider* c : level.gameObject().GetComponentsInChildren<engine::Collider>()) {
+    levelColliders_.emplace_back(c);
+  }
+  collidersLookup_.Take(scene);
+  collidersLevel_ = level.GetInstanceID();
+  return levelColliders_;
 }
 
 const Sight* SightMemory::Recalled(double now) const {

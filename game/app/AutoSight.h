@@ -5,9 +5,17 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/StructureStamp.h"
 #include "game/player/PlayerMain.h"
 
+namespace engine {
+class Collider;
+}
+
 namespace game {
+
+class LevelPrefab;
 
 /// What a person sees of the level in one frame: the character, the goal and
 /// the solid objects in view, taken through the camera's projection. Facing
@@ -68,8 +76,15 @@ class SightMemory {
   void Clear(bool newLevel);
 
  private:
+  /// The active colliders of the level, found again only when the hierarchy
+  /// changes or another level plays.
+  const std::vector<engine::Ref<engine::Collider>>& LevelColliders(LevelPrefab& level);
+
   std::deque<Sight> seen_;
   std::optional<engine::Vector3> lastGoal_;
+  engine::StructureStamp collidersLookup_;
+  engine::ObjectId collidersLevel_{};
+  std::vector<engine::Ref<engine::Collider>> levelColliders_;
 };
 
 }  // namespace game

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "game/app/GameOptions.h"
 #include "kit/system/KitInstall.h"
 

@@ -1,14 +1,24 @@
 #include "game/framework/CameraController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
+#include "game/framework/LevelPrefab.h"
+#include "game/framework/UIHandler.h"
 #include "game/player/PlayerMain.h"
 
 namespace game {
@@ -17,9 +27,45 @@ REGISTER_COMPONENT(CameraController)
 REGISTER_COMPONENT(VirtualCameraSetter)
 REGISTER_COMPONENT(CameraAdjuster)
 
+using engine::Vector2;
+using engine::Vector3;
+using State = GameManager::GameState;
+
 namespace {
 float ScreenAspect() {
   return static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());
+}
+
+float SmoothStep(float t) {
+  t = engine::Mathf::Clamp01(t);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// A box in the level's plane, grown to take in points.
+struct PlaneBox {
+  Vector2 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
+  void Take(Vector2 centre, Vector2 half) {
+    lo = glm::min(lo, centre - half);
+    hi = glm::max(hi, centre + half);
+  }
+  Vector2 size() const { return hi - lo; }
+  Vector2 centre() const { return (lo + hi) * 0.5f; }
+};
+
+// A goal as the player sees it: the box of its solid parts (a pad is wider
+// than its middle), or its place alone when it has none.
+std::pair<Vector2, Vector2> SolidExtent(engine::Transform& goal) {
+  std::optional<engine::Bounds> solid;
+  for (engine::Collider* c : goal.gameObject().GetComponentsInChildren<engine::Collider>()) {
+    if (c->isTrigger) continue;
+    if (solid) {
+      solid->Encapsulate(c->bounds());
+    } else {
+      solid = c->bounds();
+    }
+  }
+  if (!solid) return {Vector2(goal.position()), Vector2(0)};
+  return {Vector2(solid->center), Vector2(solid->extents)};
 }
 }  // namespace
 
@@ -33,9 +79,12 @@ void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* play
   // Linear in the aspect ratio on purpose: levels were tuned with this fit.
   targetFov_ = (targetAspect.x / targetAspect.y) / ScreenAspect() * defaultFov_;
   if (player && player->spineRigidbody) camera->follow = engine::Ref<engine::Transform>(player->spineRigidbody->transform());
-  camera->safeAreaMin = playAreaMin;
+  player_ = engine::Ref<PlayerMain>(player);
+  isPreviewing_ = true;
+  EaseSafeArea(0, true);
   camera->safeAreaMax = playAreaMax;
   camera->targetMargin = playerMargin;
+  if (FollowFraming()) Frame(*camera);
   // Levels of a table that does not stack them in one world share no space:
   // a blend from the old level's view would show neither level nor player.
   GameManager* gm = GameManager::instance();
@@ -47,12 +96,20 @@ void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* play
 }
 
 void CameraController::ManualUpdate() {
-  if (!isAdjustFov_) return;
   engine::VirtualCamera* camera = virtualCamera_.Get();
   if (!camera) {
     isAdjustFov_ = false;
     return;
   }
+  GameManager* gm = GameManager::instance();
+  if (isPreviewing_ && gm && (gm->gameState() == State::Pause || gm->gameState() == State::Playing)) {
+    InputProvider* input = gm->inputProvider();
+    auto type = input ? input->inputType() : InputProvider::InputType::NoInput;
+    if (type == InputProvider::InputType::MouseDown || type == InputProvider::InputType::MouseHold) isPreviewing_ = false;
+  }
+  EaseSafeArea(engine::Time::deltaTime(), false);
+  if (FollowFraming()) Frame(*camera);
+  if (!isAdjustFov_) return;
   if (changeFovCounter_ < changeFovDuration) {
     changeFovCounter_ += engine::Time::deltaTime();
     float t = engine::Mathf::Clamp01(changeFovCounter_ / changeFovDuration);
@@ -60,6 +117,88 @@ void CameraController::ManualUpdate() {
   } else {
     isAdjustFov_ = false;
   }
+}
+
+bool CameraController::FollowFraming() const {
+  GameManager* gm = GameManager::instance();
+  return gm && gm->LevelManager() && gm->LevelManager()->table().followFraming;
+}
+
+float CameraController::ReservedBottom() const {
+  GameManager* gm = GameManager::instance();
+  if (!gm) return playAreaMin.y;
+  // The shop shows from the level's arrival until the tap that starts play.
+  State state = gm->gameState();
+  bool shop = state == State::Pause || state == State::ChangeLevel;
+  UIHandler* hud = gm->uiHandler();
+  float top = shop && hud ? hud->ShopTop() : 0.0f;
+  return top > 0 ? std::max(playAreaMin.y, top + shopGap) : playAreaMin.y;
+}
+
+void CameraController::EaseSafeArea(float deltaTime, bool snap) {
+  float target = ReservedBottom();
+  if (snap) {
+    safeBottom_ = safeFrom_ = safeTo_ = target;
+    safeEaseCounter_ = safeAreaEaseDuration;
+  } else {
+    if (target != safeTo_) {
+      safeFrom_ = safeBottom_;
+      safeTo_ = target;
+      safeEaseCounter_ = 0;
+    }
+    safeEaseCounter_ += deltaTime;
+    float t = safeAreaEaseDuration > 0 ? SmoothStep(safeEaseCounter_ / safeAreaEaseDuration) : 1.0f;
+    safeBottom_ = safeFrom_ + (safeTo_ - safeFrom_) * t;
+  }
+  if (engine::VirtualCamera* camera = virtualCamera_.Get()) camera->safeAreaMin = Vector2(playAreaMin.x, safeBottom_);
+}
+
+// Assumes the level's camera looks straight along +z at the level's plane, as every level's does.
+void CameraController::Frame(engine::VirtualCamera& camera) {
+  PlayerMain* player = player_.Get();
+  LevelPrefab* level = camera.GetComponentInParent<LevelPrefab>();
+  if (!player || !player->spineRigidbody || !level) return;
+  Vector3 spine = player->spineRigidbody->position();
+  Vector2 at(spine);
+
+  // Before the first touch every goal shows; then the nearest one still open.
+  std::vector<engine::Transform*> goals = level->OpenGoals();
+  if (!isPreviewing_ && goals.size() > 1) goals = {level->NearestOpenGoal(spine)};
+  PlaneBox box;
+  box.Take(at, Vector2(framingMargin, playerHeight * 0.5f + framingMargin));
+  for (engine::Transform* goal : goals) {
+    auto [centre, half] = SolidExtent(*goal);
+    box.Take(centre, half + Vector2(framingMargin));
+  }
+
+  engine::Camera* main = engine::Camera::main();
+  float aspect = main ? main->aspect() : ScreenAspect();
+  float tanHalf = std::tan(glm::radians(camera.lens.fieldOfView) * 0.5f);
+  if (tanHalf <= 0 || aspect <= 0) return;
+  Vector2 areaMin = camera.safeAreaMin, areaMax = camera.safeAreaMax;
+  Vector2 area = glm::max(areaMax - areaMin, Vector2(0.05f));
+  // Half the view at unit distance, and what the safe area takes of it.
+  Vector2 halfPerDepth(tanHalf * aspect, tanHalf);
+  Vector2 need = box.size() / (2.0f * halfPerDepth * area);
+  auto distanceFor = [&](float share) { return playerHeight / (2.0f * tanHalf * std::max(share, 1e-3f)); };
+  float nearest = distanceFor(maxPlayerScreenHeight);
+  float farthest = std::max(nearest, distanceFor(isPreviewing_ ? previewMinPlayerScreenHeight : minPlayerScreenHeight));
+  float distance = std::clamp(std::max(need.x, need.y), nearest, farthest);
+
+  // Centred on what it shows; where that does not fit, the player is held
+  // off the edge and the rest of the view leads toward the goal.
+  Vector2 safeHalf = halfPerDepth * area * distance;
+  Vector2 centre = box.centre();
+  for (int axis = 0; axis < 2; ++axis) {
+    if (box.size()[axis] <= 2.0f * safeHalf[axis]) continue;
+    float lead = leadLimit * safeHalf[axis];
+    centre[axis] = std::clamp(centre[axis], at[axis] - lead, at[axis] + lead);
+  }
+  // The safe area's centre is off the screen's when an overlay takes a band.
+  Vector2 safeCentre = (areaMin + areaMax) * 0.5f;
+  Vector2 view = centre - (safeCentre - Vector2(0.5f)) * 2.0f * halfPerDepth * distance;
+  float plane = level->transform().position().z;
+  camera.followOffset = Vector3(view.x - spine.x, view.y - spine.y, plane - distance - spine.z);
 }
 
 void VirtualCameraSetter::ManualStart() { StartRoutine(CoFollowPlayer()); }

@@ -14,6 +14,15 @@ class PlayerMain;
 
 /// Takes over each level's camera: follows the player's spine and fits the
 /// field of view to the screen's shape, eased in over half a second.
+///
+/// In a table that frames its levels (`followFraming`), the camera also works
+/// out its own distance and lead each frame: before the level's first touch it
+/// shows the player and every goal, so the player sees where to go; from the
+/// first touch on it frames the player and the nearest open goal but never
+/// lets the character shrink below a readable height on the phone, leading
+/// toward a goal that does not fit. The start screen's shop reserves the
+/// bottom of the screen while it shows; its band is given back, eased, when
+/// play starts.
 class CameraController : public engine::Behaviour {
  public:
   engine::Vector2 targetAspect{800, 1000};
@@ -23,7 +32,24 @@ class CameraController : public engine::Behaviour {
   engine::Vector2 playAreaMin{0, 0};
   engine::Vector2 playAreaMax{1, 1};
   float playerMargin = -1;
-  REFLECT(targetAspect, changeFovDuration, playAreaMin, playAreaMax, playerMargin)
+  /// The character's height in world units, crown to feet.
+  float playerHeight = 1.9f;
+  /// The character's height as shares of the screen's height: at least the
+  /// first while playing, at least the second before the first touch, at most the third.
+  float minPlayerScreenHeight = 0.065f;
+  float previewMinPlayerScreenHeight = 0.04f;
+  float maxPlayerScreenHeight = 0.11f;
+  /// World units kept around the player and the goals inside the view.
+  float framingMargin = 1.8f;
+  /// Where a player heading for a goal that does not fit is kept, as a share
+  /// of the safe area's half size from its centre: the rest shows the way ahead.
+  float leadLimit = 0.45f;
+  /// Space between the start screen's shop and the level, as a share of the screen's height.
+  float shopGap = 0.015f;
+  float safeAreaEaseDuration = 0.6f;
+  REFLECT(targetAspect, changeFovDuration, playAreaMin, playAreaMax, playerMargin, playerHeight,
+          minPlayerScreenHeight, previewMinPlayerScreenHeight, maxPlayerScreenHeight, framingMargin, leadLimit,
+          shopGap, safeAreaEaseDuration)
 
   void SetCamera(engine::VirtualCamera* camera, PlayerMain* player);
   void ManualUpdate();
@@ -32,13 +58,25 @@ class CameraController : public engine::Behaviour {
   float defaultFov() const { return defaultFov_; }
   float targetFov() const { return targetFov_; }
   bool isAdjustFov() const { return isAdjustFov_; }
+  /// Still showing the whole way to the goals: the level has not been touched yet.
+  bool isPreviewing() const { return isPreviewing_; }
+  /// The bottom of the safe area now, as a share of the screen's height.
+  float safeAreaBottom() const { return safeBottom_; }
 
  private:
+  bool FollowFraming() const;
+  float ReservedBottom() const;
+  void EaseSafeArea(float deltaTime, bool snap);
+  void Frame(engine::VirtualCamera& camera);
+
   engine::Ref<engine::VirtualCamera> virtualCamera_;
+  engine::Ref<PlayerMain> player_;
   float defaultFov_ = 60;
   float targetFov_ = 60;
   float changeFovCounter_ = 0;
   bool isAdjustFov_ = false;
+  bool isPreviewing_ = false;
+  float safeBottom_ = 0, safeFrom_ = 0, safeTo_ = 0, safeEaseCounter_ = 0;
 };
 
 /// Would make its own virtual camera follow the player once both exist; no

@@ -226,7 +226,7 @@ void GameManager::SlowDownPhysics(std::optional<float> velocityMultiplier, std::
   }
   defaultParticleSpeeds.clear();
   for (auto& ps : worldParticles) defaultParticleSpeeds.push_back(ps ? ps->main.simulationSpeed : 1.0f);
-  defaultGravity = engine::Physics::gravity;
+  defaultGravity = engine::Physics::gravity();
   SlowDownPhysicsDelayCounter = 0;
   slowDownPhysicsCounter = 0;
   slowDownPhysicsVelocityMultiplier = velocityMultiplier.value_or(slowDownPhysicsMultiplier);
@@ -248,7 +248,7 @@ void GameManager::SlowDownPhysicsStep() {
   }
   if (slowDownPhysicsCounter < slowDownPhysicsDuration) {
     slowDownPhysicsCounter += step;
-    engine::Physics::gravity = defaultGravity * slowDownPhysicsMultiplier;
+    engine::Physics::SetGravity(defaultGravity * slowDownPhysicsMultiplier);
     engine::Vector3 spine = player->spineRigidbody->position();
     for (auto& ref : worldRigidbodies) {
       engine::Rigidbody* body = ref.Get();
@@ -275,7 +275,7 @@ void GameManager::SlowDownPhysicsStep() {
   for (std::size_t i = 0; i < worldParticles.size() && i < defaultParticleSpeeds.size(); ++i) {
     if (auto* ps = worldParticles[i].Get()) ps->main.simulationSpeed = defaultParticleSpeeds[i];
   }
-  engine::Physics::gravity = defaultGravity;
+  engine::Physics::SetGravity(defaultGravity);
   SlowDownPhysicsDelayCounter = 0;
   slowDownPhysicsCounter = 0;
   isSlowingDownPhysics_ = false;

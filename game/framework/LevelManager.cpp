@@ -1,6 +1,7 @@
 #include "game/framework/LevelManager.h"
 
 #include <set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/StageColliderSetter.h"
+#include "game/framework/UIHandler.h"
 #include "game/player/PlayerControlBase.h"
 #include "kit/system/SystemService.h"
 
@@ -86,12 +88,24 @@ void LevelManager::Init(GameManager* gameManager) {
   }
 
   std::string controlPath = table_._playerControl.empty() ? kDefaultControl : table_._playerControl.path;
-  auto control = engine::Instantiate(scene(), controlPath, &gameObject());
-  if (control.root) playerControl_ = engine::Ref<PlayerControlBase>(control.root->GetComponentInChildren<PlayerControlBase>(true));
+  playerControl_ = BuildControl(controlPath);
   if (!playerControl_ && table_._playerControl.empty()) Log::Error("PlayerControl is not assigned!");
+  if (!playerControl_ && controlPath != kDefaultControl) {
+    Log::Error(fmt::format("the control scheme \"{}\" could not be built; using \"{}\"", controlPath, kDefaultControl));
+    playerControl_ = BuildControl(kDefaultControl);
+  }
 
   parameterAsset_ = table_.PlayerParameterScriptable();
+  if (!parameterAsset_ && !table_.playerParameterScriptable.empty()) {
+    Log::Error(fmt::format("no player parameters at \"{}\"; using \"{}\"", table_.playerParameterScriptable.path,
+                           kDefaultParameters));
+  }
   if (!parameterAsset_) parameterAsset_ = engine::Resources::LoadData<game::PlayerParameterScriptable>(kDefaultParameters);
+  if (!parameterAsset_) {
+    // With no parameters at all the character has no mass and no push: nothing could be played.
+    Log::Error(fmt::format("no player parameters at \"{}\" either; the player uses the built-in set", kDefaultParameters));
+    parameterAsset_ = std::make_shared<const game::PlayerParameterScriptable>(game::PlayerParameterScriptable{BuiltInPlayerParameter()});
+  }
 
   isGoalGame = table_.isGoalGame;
   isSeamLess = table_.isSeamless;
@@ -101,6 +115,12 @@ void LevelManager::Init(GameManager* gameManager) {
 
   if (!table_.outGameStates.empty()) {
     gameManager->OutGameStates = table_.outGameStates;
+    if (!table_.outGameStates.Get()) {
+      Log::Error(fmt::format("no prices and coin table at \"{}\"; using \"{}\"", table_.outGameStates.path,
+                             kDefaultOutGameStates));
+      gameManager->OutGameStates.path = kDefaultOutGameStates;
+      if (!gameManager->outGameStates()) Log::Error(fmt::format("no prices and coin table at \"{}\" either", kDefaultOutGameStates));
+    }
   } else if (isStrentghenFart_) {
     Log::Error("OutGameStates is not assigned!");
   }
@@ -122,6 +142,15 @@ void LevelManager::Init(GameManager* gameManager) {
   } else {
     SetLoadLevelFlag(0, 0, true);
   }
+}
+
+engine::Ref<PlayerControlBase> LevelManager::BuildControl(const std::string& path) {
+  auto built = engine::Instantiate(scene(), path, &gameObject());
+  if (!built.root) return {};
+  if (auto* control = built.root->GetComponentInChildren<PlayerControlBase>(true)) return engine::Ref<PlayerControlBase>(control);
+  Log::Error(fmt::format("{}: the template has no control scheme (PlayerControlBase)", path));
+  scene().DestroyImmediate(*built.root);
+  return {};
 }
 
 void LevelManager::SetLoadLevelFlag(int levelMoveRequest, float delayTime, bool isReload) {
@@ -162,9 +191,35 @@ void LevelManager::LevelStart() {
   delayTime_ = 0;
   isCoLevelLoadRunning_ = false;
   isLoadingLevel_ = false;
+  if (!CurrentLevelPlayable()) {
+    SkipUnplayableLevel();
+    return;
+  }
+  unplayableLevels_ = 0;
   if (GameManager* gm = gameManager_.Get(); gm && gm->SystemService()) gm->SystemService()->OnLevelStart(true);
   Log::Warning("LevelStarted");
   StartRoutine(CoPrepareNextLevel());
+}
+
+bool LevelManager::CurrentLevelPlayable() const {
+  LevelPrefab* level = currentLevel_.Get();
+  return level && level->PlayerMain() && playerControl_;
+}
+
+void LevelManager::SkipUnplayableLevel() {
+  std::string name = levelsName_.empty() ? "" : levelsName_[static_cast<std::size_t>(normalizedLevelIndex())];
+  if (unplayableLevels_++ == 0) levelBeforeSkipping_ = currentLevelData;
+  if (gaveUp()) {
+    // The player's place stays where it was, for when the install is mended.
+    currentLevelData = levelBeforeSkipping_;
+    Log::Error(fmt::format("level {} cannot be played, nor can any other level of the table; showing the load error",
+                           name));
+    if (GameManager* gm = gameManager_.Get(); gm && gm->uiHandler()) gm->uiHandler()->ShowLoadError();
+    return;
+  }
+  Log::Error(fmt::format("level {} cannot be played; moving on to the next level", name));
+  skippingLevel_ = true;
+  SetLoadLevelFlag(1, 0, true);
 }
 
 namespace {
@@ -207,9 +262,12 @@ engine::Routine LevelManager::TransitionHead() {
   int request = levelMoveRequest_.value_or(0);
   currentLevelData += request;
   GameManager* gm = gameManager_.Get();
-  if (gm) gm->SaveLevelData(currentLevelData);
+  // A level passed over was never started: it has no end to report and earns no
+  // ad, and the place reached is stored only once a level plays.
+  bool skipping = std::exchange(skippingLevel_, false);
+  if (gm && !skipping) gm->SaveLevelData(currentLevelData);
   auto* kit = gm ? gm->SystemService() : nullptr;
-  if (kit) {
+  if (kit && !skipping) {
     if (request == 1) {
       kit->OnLevelEnd(true);
     } else if (request == 0 && !isReload_) {
@@ -243,7 +301,11 @@ LevelPrefab* LevelManager::CreateLevel(int index, engine::GameObject* parent) {
     return nullptr;
   }
   LevelPrefab* level = result.root->GetComponent<LevelPrefab>();
-  if (!level) Log::Error(fmt::format("{} has no LevelPrefab at its root", tmpl->path()));
+  if (!level) {
+    Log::Error(fmt::format("{} has no LevelPrefab at its root", tmpl->path()));
+    // Nothing would own or ever destroy it.
+    scene().DestroyImmediate(*result.root);
+  }
   return level;
 }
 

@@ -32,6 +32,7 @@ class LevelManager : public engine::Behaviour {
   static constexpr const char* kFallbackTable = "LevelTables/25";
   static constexpr const char* kDefaultControl = "PlayerControls/PlayerControl19a";
   static constexpr const char* kDefaultParameters = "PlayerParameters/22";
+  static constexpr const char* kDefaultOutGameStates = "OutGameStates/Default";
   static constexpr float kMinFixedTimeStepDivisor = 30;
   static constexpr float kMaxFixedTimeStepDivisor = 600;
 
@@ -41,6 +42,8 @@ class LevelManager : public engine::Behaviour {
   void SetLoadLevelFlag(int levelMoveRequest, float delayTime, bool isReload);
 
   bool isLoadingLevel() const { return isLoadingLevel_; }
+  /// No level of the table could be played: the load error is shown and no level is requested.
+  bool gaveUp() const { return unplayableLevels_ >= levelsName_.size(); }
   bool isStrentghenFart() const { return isStrentghenFart_; }
   float AddLevelHeight() const { return addLevelHeight_; }
   ControlType controlType() const { return controlType_; }
@@ -63,6 +66,7 @@ class LevelManager : public engine::Behaviour {
 
  private:
   std::shared_ptr<const LevelTable> LoadErrorFallback(std::string failed);
+  engine::Ref<PlayerControlBase> BuildControl(const std::string& path);
   LevelPrefab* CreateLevel(int index, engine::GameObject* parent = nullptr);
   /// Builds the level that `request` leads to under an inactive holder, woken later by TakeStagedLevel.
   void StageLevel(int request);
@@ -72,6 +76,10 @@ class LevelManager : public engine::Behaviour {
   engine::Routine CoStageLevel(int request);
   void PlaceNextLevel();
   void LevelStart();
+  /// A level that was built and has a player the table's control scheme can move.
+  bool CurrentLevelPlayable() const;
+  /// Moves on past a level that cannot be played; after a whole round of them, shows the load error.
+  void SkipUnplayableLevel();
   engine::Routine TransitionHead();
   engine::Routine CoPlainLevel();
   engine::Routine CoSeamlessLevel();
@@ -92,6 +100,10 @@ class LevelManager : public engine::Behaviour {
   bool isCoLevelLoadRunning_ = false;
   bool isReload_ = false;
   bool isLoadingLevel_ = false;
+  /// Levels in a row that could not be played; a whole round of the table gives up.
+  std::size_t unplayableLevels_ = 0;
+  int levelBeforeSkipping_ = 0;
+  bool skippingLevel_ = false;
   bool isStrentghenFart_ = false;
   float addLevelHeight_ = 0;
   ControlType controlType_ = ControlType::None;

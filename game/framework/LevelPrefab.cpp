@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/Template.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Physics.h"
@@ -60,7 +61,7 @@ void LevelPrefab::Init(float addHeight) {
   Activate(gameClearFlagsParent);
   Activate(gameoverFlagsParent);
   Activate(GimicsParent);
-  playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
+  FindOrBuildPlayer();
   Activate(playerMain);
   for (ReflectorLike* reflector : GetComponentsInChildren<ReflectorLike>(true)) objectReflectors_.emplace_back(reflector);
   bool seamless = gm && gm->LevelManager() && gm->LevelManager()->isSeamLess;
@@ -95,8 +96,25 @@ void LevelPrefab::Init(float addHeight) {
   if (gm && gm->cameraController()) gm->cameraController()->SetCamera(_camera.Get(), playerMain.Get());
   StartRoutine(CoRegisterWorld());
   Log::Warning(fmt::format("InitLevelPrefab{}", currentGravity));
-  engine::Physics::gravity = {0, -currentGravity, 0};
+  engine::Physics::SetGravity({0, -currentGravity, 0});
   levelState_ = LevelState::Play;
+}
+
+// A level whose character template is missing is built with an empty object in
+// its place; the default character stands in so that the level can still be played.
+void LevelPrefab::FindOrBuildPlayer() {
+  playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
+  if (playerMain) return;
+  const std::string& level = gameObject().name();
+  Log::Error(fmt::format("level {}: no player character was built; using the default \"{}\"", level, kDefaultPlayer));
+  engine::Vector3 at = _playerRespawnTransform ? _playerRespawnTransform->position() : transform().position();
+  auto built = engine::Instantiate(scene(), kDefaultPlayer, &gameObject(), at);
+  if (built.root) {
+    built.root->SetName("Player");
+    playerMain = engine::Ref<game::PlayerMain>(built.root->GetComponentInChildren<game::PlayerMain>(true));
+    if (!playerMain) scene().DestroyImmediate(*built.root);
+  }
+  if (!playerMain) Log::Error(fmt::format("level {}: the default character \"{}\" has no player either", level, kDefaultPlayer));
 }
 
 engine::Routine LevelPrefab::CoRegisterWorld() {
@@ -206,5 +224,30 @@ StageColliderSetter* LevelPrefab::StageSetter() const { return stageSetter.Get()
 PlayerMain* LevelPrefab::PlayerMain() const { return playerMain.Get(); }
 engine::VirtualCamera* LevelPrefab::camera() const { return _camera.Get(); }
 engine::Transform* LevelPrefab::GoalTransform() const { return goalTransform.Get(); }
+
+std::vector<engine::Transform*> LevelPrefab::OpenGoals() const {
+  if (engine::Transform* goal = GoalTransform()) return {goal};
+  std::vector<engine::Transform*> goals;
+  GameManager* gm = GameManager::instance();
+  if (!gm) return goals;
+  // A level won by knocking out rivals or closing a door: the goal objects themselves.
+  for (auto& flag : gm->goalFlags()) {
+    if (auto* c = dynamic_cast<engine::Component*>(flag.Get())) goals.push_back(&c->transform());
+  }
+  return goals;
+}
+
+engine::Transform* LevelPrefab::NearestOpenGoal(const engine::Vector3& from) const {
+  engine::Transform* nearest = nullptr;
+  float best = 0;
+  for (engine::Transform* goal : OpenGoals()) {
+    float d = glm::distance(engine::Vector2(goal->position()), engine::Vector2(from));
+    if (!nearest || d < best) {
+      nearest = goal;
+      best = d;
+    }
+  }
+  return nearest;
+}
 
 }  // namespace game

@@ -26,6 +26,8 @@ class ReflectorLike : public IManualFixedUpdate, public IManualLateUpdate {};
 class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManualFixedUpdate, public IManualLateUpdate {
  public:
   enum class LevelState { Wait = 0, Play = 1, Stop = 2 };
+  /// Built in place of a level's own character when that one did not build.
+  static constexpr const char* kDefaultPlayer = "Characters/Player";
 
   engine::Ref<GameClearFlagsParent> gameClearFlagsParent;
   engine::Ref<GameOverFlagsParent> gameoverFlagsParent;
@@ -53,11 +55,16 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   game::PlayerMain* PlayerMain() const;
   engine::VirtualCamera* camera() const;
   engine::Transform* GoalTransform() const;
+  /// Where the player is headed: the level's goal, else its goals not yet completed.
+  std::vector<engine::Transform*> OpenGoals() const;
+  /// The open goal nearest to `from` in the level's plane; null when none is left.
+  engine::Transform* NearestOpenGoal(const engine::Vector3& from) const;
   /// Level objects driven after the player in each physics step and after all frame updates.
   const std::vector<engine::Ref<ReflectorLike>>& objectReflectors() const { return objectReflectors_; }
 
  private:
   void ChooseGoal();
+  void FindOrBuildPlayer();
   bool PlayerActive() const;
   engine::Routine CoRegisterWorld();
 

@@ -23,8 +23,11 @@ struct LevelTable {
   bool isStrengthenFart = false;
   engine::AssetRef<OutGameStates> outGameStates;
   ControlType controlType = ControlType::None;
+  /// The camera frames each level from the player and its goals and follows
+  /// the player at a readable size; off, the levels' own camera offsets hold.
+  bool followFraming = false;
   REFLECT(levelsName, fileName, playerParameterScriptable, _playerControl, addLevelHeight, fixedTimeStepDivisor,
-          isGoalGame, isSeamless, isStrengthenFart, outGameStates, controlType)
+          isGoalGame, isSeamless, isStrengthenFart, outGameStates, controlType, followFraming)
 
   const std::vector<std::string>& LevelsName() const { return levelsName; }
   std::shared_ptr<const game::PlayerParameterScriptable> PlayerParameterScriptable() const {

@@ -1,5 +1,8 @@
 #include "game/framework/UIHandler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/core/Random.h"
@@ -11,10 +14,12 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/events/EventSystem.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/GoalPointer.h"
 #include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/SettingsPanel.h"
@@ -81,6 +86,7 @@ void UIHandler::Init() {
     }
   }
   SetShown(rewardText, false);
+  if (loadErrorScreen) loadErrorScreen->gameObject().SetActive(false);
   if (settingsPanel) settingsPanel->Init();
   // Every button of the HUD clicks, the level manager's restart button among them.
   engine::Ref<UIHandler> self(this);
@@ -212,8 +218,24 @@ void UIHandler::ManualUpdate() {
   UpdateTapToStart();
   UpdateResultImage();
   UpdateAimingLine();
+  if (goalPointer) goalPointer->ManualUpdate();
   if (playerControlUI) playerControlUI->ManualUpdate();
   if (_pointerTrail) _pointerTrail->ManualUpdate();
+}
+
+void UIHandler::ShowLoadError() {
+  engine::Transform* screen = loadErrorScreen.Get();
+  if (!screen) {
+    Log::Error("UIHandler: no load error screen (loadErrorScreen) to show");
+    return;
+  }
+  screen->SetAsLastSibling();
+  screen->gameObject().SetActive(true);
+}
+
+bool UIHandler::isShowingLoadError() const {
+  engine::Transform* screen = loadErrorScreen.Get();
+  return screen && screen->gameObject().activeInHierarchy();
 }
 
 void UIHandler::ResetAll() {
@@ -233,6 +255,36 @@ void UIHandler::ResetAll() {
   SetShown(rewardText, false);
   if (tapToStartRect) tapToStartRect->SetLocalScale(tapToStartDefaultSize);
   if (StrengthenMode()) DecideButtons();
+}
+
+float UIHandler::ShopTop() const {
+  if (!StrengthenMode()) return 0;
+  auto* canvas = GetComponent<engine::RectTransform>();
+  if (!canvas) return 0;
+  engine::Vector3 screen[4];
+  canvas->GetWorldCorners(screen);
+  float bottom = screen[0].y, height = screen[1].y - screen[0].y;
+  if (height <= 0) return 0;
+  float top = bottom;
+  // The label pulses; the level is kept clear of its rest size, so the view
+  // does not breathe with it.
+  auto take = [&](engine::Component* part, engine::Vector3 restScale) {
+    auto* rect = part ? part->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    engine::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    float centre = (corners[0].y + corners[1].y) * 0.5f;
+    float scale = rect->transform().localScale().y;
+    float half = (corners[1].y - corners[0].y) * 0.5f * (scale != 0 ? restScale.y / scale : 1.0f);
+    top = std::max(top, centre + std::fabs(half));
+  };
+  for (engine::Button* button : {fartForceButton.Get(), fartIntervalButton.Get(), fartRangeButton.Get()}) {
+    take(button, button ? button->transform().localScale() : engine::Vector3(1));
+  }
+  if (engine::Transform* label = tapToStartRect.Get()) {
+    take(label->gameObject().GetComponent<engine::RectTransform>(), tapToStartDefaultSize);
+  }
+  return (top - bottom) / height;
 }
 
 void UIHandler::UpdateTapToStart() {

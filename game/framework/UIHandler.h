@@ -20,6 +20,7 @@ class SoundPlayer;
 
 namespace game {
 
+class GoalPointer;
 class PlayerControlUI;
 class PointerTrail;
 class SettingsPanel;
@@ -70,13 +71,16 @@ class UIHandler : public engine::Behaviour {
   engine::Ref<engine::Text> rewardText;
   /// The hop of the result's caption once its image has settled, in canvas units.
   float resultHopHeight = 60;
+  /// Covers the game when no level of the table can be played.
+  engine::Ref<engine::Transform> loadErrorScreen;
+  engine::Ref<GoalPointer> goalPointer;
   REFLECT(uiRaycaster, uiEventSystem, clearImage, failedImage, _lineRenderer, ArrowTransform, comboTextOrigin,
           comboWords, colors, adjustComboTextPosition, ScaleAmount, ScaleDuration, randomPositionRange, rotateDuration,
           playerControlUI, tapToStartRect, tapToStartScaleAmount, tapToStartScaleSpeed, fartForceButton,
           fartIntervalButton, fartRangeButton, fartForceSpendText, fartIntervalSpendText, fartRangeSpendText,
           fartForceLevel, fartIntervalLevel, fartRangeLevel, moneyTransform, moneyText, _pointerTrail, levelText,
           settingsPanel, buttonSound, clearSound, failedSound, coinSound, flyingCoinOrigin, coinFlightDuration,
-          coinFlightInterval, maxRewardCoins, rewardText, resultHopHeight)
+          coinFlightInterval, maxRewardCoins, rewardText, resultHopHeight, loadErrorScreen, goalPointer)
 
   void Init();
   void ManualUpdate();
@@ -86,6 +90,8 @@ class UIHandler : public engine::Behaviour {
   void UnSetArrow();
   void SetComboText();
   void ResetAll();
+  void ShowLoadError();
+  bool isShowingLoadError() const;
 
   engine::Button* FartForceButton() const;
   engine::Button* FartIntervalButton() const;
@@ -97,6 +103,9 @@ class UIHandler : public engine::Behaviour {
   /// Money picked up in the level now playing, and how many pick-ups brought it.
   int levelEarnedMoney() const { return levelEarnedMoney_; }
   int flyingCoinCount() const;
+  /// Where the start screen's shop (its buttons and tap-to-start label at rest
+  /// size) ends, as a share of the screen's height from the bottom; 0 without a shop.
+  float ShopTop() const;
 
  private:
   enum class Upgrade { Force, Speed, Range };

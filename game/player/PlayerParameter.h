@@ -30,4 +30,21 @@ struct PlayerParameterScriptable {
   REFLECT(parameters)
 };
 
+/// What the shipped default set (PlayerParameters/22) holds, for when no set can be read at all.
+inline PlayerParameter BuiltInPlayerParameter() {
+  PlayerParameter p;
+  p.addYForce = 70;
+  p.fartForce = 130;
+  p.fartForceVector = {60, 40, 0};
+  p.fartDuration = 0.4f;
+  p.stopAddForceDuration = 0.2f;
+  p.fartStartSpeed = 6;
+  p.fartSize = {0.5f, 0.9f};
+  p.pinWeight = 1;
+  p.muscleWeight = 1;
+  p.mass = 4;
+  p.drag = 0.4f;
+  return p;
+}
+
 }  // namespace game

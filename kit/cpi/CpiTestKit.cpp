@@ -1,7 +1,5 @@
 #include "kit/cpi/CpiTestKit.h"
 
-#include <SDL2/SDL_events.h>
-
 #include <algorithm>
 
 #include "engine/core/ErrorBoundary.h"
@@ -22,13 +20,11 @@ CpiTestKit::~CpiTestKit() = default;
 
 void CpiTestKit::Start() {
   EnsureStarted();
-  // Phones send these when the app goes to the background and comes back;
-  // the handle keeps a notice that outlives the kit harmless.
-  engine::PlatformEvents::AddListener([self = engine::Ref<CpiTestKit>(this)](const SDL_Event& event) {
-    if (event.type != SDL_APP_DIDENTERBACKGROUND && event.type != SDL_APP_DIDENTERFOREGROUND) return;
-    if (auto* kit = self.Get()) {
-      engine::Guarded(kit, "OnApplicationPause", [&] { kit->OnApplicationPause(event.type == SDL_APP_DIDENTERBACKGROUND); });
-    }
+  // Phones send these when the app goes to the background and comes back.
+  lifecycle_ = engine::PlatformEvents::Subscribe([this](const engine::PlatformEvent& event) {
+    using Type = engine::PlatformEvent::Type;
+    if (event.type != Type::EnterBackground && event.type != Type::EnterForeground) return;
+    engine::Guarded(this, "OnApplicationPause", [&] { OnApplicationPause(event.type == Type::EnterBackground); });
   });
 }
 
@@ -109,6 +105,7 @@ void CpiTestKit::Save() {
 void CpiTestKit::OnApplicationPause(bool) { Save(); }
 
 void CpiTestKit::OnDestroy() {
+  lifecycle_.Reset();
   // The play time counted since the last level report would be lost at quit.
   Save();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Subscription.h"
 #include "kit/data/CpiTestKitSaveData.h"
 #include "kit/system/KitOverlays.h"
 
@@ -56,6 +57,7 @@ class CpiTestKit : public engine::Behaviour, public ICpiTestKit {
   void EnsureOwnSink();
 
   bool sinkChecked_ = false;
+  engine::Subscription lifecycle_;
 };
 
 }  // namespace Vexlo::HyperCasual

@@ -136,7 +136,10 @@ void SystemServiceStorage::LoadBuildVersion() { BuildVersion = ReadBuildVersion(
 
 int SystemServiceStorage::ReadBuildVersion() {
   auto text = engine::Resources::LoadText(kBuildVersionResource);
-  if (!text) return 0;
+  if (!text) {
+    engine::Log::Error(std::string("no build number at ") + kBuildVersionResource + "; the build counts as 0");
+    return 0;
+  }
   std::string_view digits = *text;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!digits.empty() && blank(digits.front())) digits.remove_prefix(1);

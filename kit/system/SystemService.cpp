@@ -1,6 +1,5 @@
 #include "kit/system/SystemService.h"
 
-#include <SDL2/SDL_events.h>
 
 #include <cmath>
 
@@ -128,15 +127,12 @@ void SystemService::ManualStart(ICpiTestKit* cpiTestKit, AbTestsBase::ActiveEntr
   // 9
   logSubscription_ = engine::Log::Subscribe(
       [this](const std::string& text, const std::string& stack, engine::LogLevel level) { OnLogReceived(text, stack, level); });
-  {
-    engine::Ref<SystemService> self(this);
-    engine::PlatformEvents::AddListener([self](const SDL_Event& event) {
-      if (event.type != SDL_APP_LOWMEMORY || !self) return;
-      engine::Log::Warning("SystemService: low memory; releasing unused resources");
-      engine::Resources::ClearCache();
-      if (auto* sound = self->SoundManager()) sound->UnloadUnused();
-    });
-  }
+  lowMemory_ = engine::PlatformEvents::Subscribe([this](const engine::PlatformEvent& event) {
+    if (event.type != engine::PlatformEvent::Type::LowMemory) return;
+    engine::Log::Warning("SystemService: low memory; releasing unused resources");
+    engine::Resources::ClearCache();
+    if (auto* sound = SoundManager()) sound->UnloadUnused();
+  });
   // 10
   {
     engine::Ref<SystemService> self(this);
@@ -506,6 +502,7 @@ void SystemService::OnException(const std::string& logString, const std::string&
 void SystemService::OnDestroy() {
   if (logSubscription_ != 0) engine::Log::Unsubscribe(logSubscription_);
   logSubscription_ = 0;
+  lowMemory_.Reset();
 }
 
 }  // namespace Vexlo::HyperCasual

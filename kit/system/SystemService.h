@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Subscription.h"
 #include "engine/core/Template.h"
 #include "kit/abtest/AbTestsBase.h"
 #include "kit/data/SystemServiceStorage.h"
@@ -176,6 +177,7 @@ class SystemService : public engine::Behaviour, public SystemServiceStorage, pub
   bool lastInterstitialShown_ = false;
   bool reportingException_ = false;
   std::uint64_t logSubscription_ = 0;
+  engine::Subscription lowMemory_;
   engine::Ref<engine::GameObject> ownServices_;
 };
 

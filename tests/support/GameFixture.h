@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -19,8 +20,10 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/SpriteAssets.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GameOptions.h"
 #include "game/framework/GameManager.h"
@@ -113,12 +116,25 @@ class GameTest : public ::testing::Test {
 
   /// An asset only this test's runs see, e.g. AddAsset("LevelTables/Ten.json", "{...}").
   void AddAsset(const std::string& relativePath, const std::string& text) { overlay_[relativePath] = text; }
+  /// A shipped asset this test's runs do not see, e.g. RemoveAsset("Characters/Player.json").
+  void RemoveAsset(const std::string& relativePath) { removed_.push_back(relativePath); }
+  /// The next run sees the shipped assets as they are.
+  void ResetAssets() {
+    overlay_.clear();
+    removed_.clear();
+  }
 
   void Start(Run run = {}) {
     run_ = run;
     engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
     config.usePreferencesFile = true;  // the stored record must survive a restart
-    if (!overlay_.empty()) config.assetsDir = BuildOverlay();
+    if (!overlay_.empty() || !removed_.empty()) {
+      config.assetsDir = BuildOverlay();
+      // Fonts, pictures and clips are kept for the process: an earlier run's would hide this run's files.
+      engine::Font::ClearCache();
+      engine::SpriteAssets::ClearCache();
+      engine::AnimationClip::ClearCache();
+    }
     engine::Input::Reset();
     engine_ = std::make_unique<engine::Engine>(config);
     subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
@@ -313,7 +329,9 @@ class GameTest : public ::testing::Test {
     fs::create_directories(root);
     std::vector<fs::path> added;
     for (auto& [path, text] : overlay_) added.push_back(fs::path(path));
+    for (auto& path : removed_) added.push_back(fs::path(path));
     Mirror(originalRoot_, root, fs::path(), added);
+    for (auto& path : removed_) fs::remove(root / path);
     for (auto& [path, text] : overlay_) {
       fs::path file = root / path;
       fs::create_directories(file.parent_path());
@@ -350,6 +368,7 @@ class GameTest : public ::testing::Test {
   std::filesystem::path base_;
   std::filesystem::path originalRoot_;
   std::map<std::string, std::string> overlay_;
+  std::vector<std::string> removed_;
   Run run_;
   std::unique_ptr<engine::Engine> engine_;
   std::uint64_t subscription_ = 0;

@@ -119,6 +119,40 @@ TEST_F(FramingTest, AStageSmallerThanTheViewIsCentredAcrossAndShownFromTheGround
   EXPECT_NEAR(low.y, stageMin.y, 1e-3f) << "the banner's top edge sits at the ground";
 }
 
+TEST_F(FramingTest, AWallAddedToTheConfinerOrTakenFromItMovesTheView) {
+  MakeStage(6, 4);
+  FrameAboveTheBanner();
+  target->SetPosition({2, 1, 0});
+  Frames(60);
+  auto centreX = [&] { return (AtStageDepth(0, kBanner).x + AtStageDepth(1, 1).x) / 2; };
+  ASSERT_NEAR(centreX(), 0.0f, 1e-2f);
+  GameObject& far = scene().CreateGameObject("Far");
+  far.transform().SetParent(vc->confiner.Get());
+  far.transform().SetPosition({8, 2, 0});
+  far.transform().SetLocalScale({1, 4, 6});
+  far.AddComponent<BoxCollider>();
+  Frames(60);
+  EXPECT_GT(centreX(), 1.0f) << "the stage reaches further right now";
+  scene().Destroy(far);
+  Frames(60);
+  EXPECT_NEAR(centreX(), 0.0f, 1e-2f);
+}
+
+TEST_F(FramingTest, AnotherConfinerBoundsTheViewFromTheNextFrames) {
+  MakeStage(6, 4);
+  target->SetPosition({2, 1, 0});
+  Frames(60);
+  GameObject& other = scene().CreateGameObject("Other stage");
+  GameObject& ground = scene().CreateGameObject("Ground");
+  ground.transform().SetParent(&other.transform());
+  ground.transform().SetPosition({30, -0.5f, 0});
+  ground.transform().SetLocalScale({6, 1, 6});
+  ground.AddComponent<BoxCollider>();
+  vc->confiner = other.transform();
+  Frames(60);
+  EXPECT_NEAR((AtStageDepth(0, kBanner).x + AtStageDepth(1, 1).x) / 2, 30.0f, 1e-2f);
+}
+
 TEST_F(FramingTest, ATargetThatLeavesTheStageStaysInThePicture) {
   MakeStage(24, 14);
   FrameAboveTheBanner();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/CommandLine.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 
 using namespace engine;
 

@@ -2,8 +2,6 @@
 
 #include <fstream>
 
-#include <SDL2/SDL.h>
-
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
@@ -231,42 +229,51 @@ TEST_F(InputTest, WindowEventsBecomeScreenPixelsWithYUp) {
   InputSystem::SetWindowMapping([](std::uint32_t, Vector2 p) {
     return Vector2{p.x * 2.0f, 1920.0f - p.y * 2.0f};
   });
-  SDL_Event ev{};
-  ev.type = SDL_MOUSEBUTTONDOWN;
-  ev.button.button = SDL_BUTTON_LEFT;
-  ev.button.x = 100;
-  ev.button.y = 10;
-  PlatformEvents::Dispatch(ev);
-  ev.type = SDL_FINGERDOWN;
-  ev.tfinger.fingerId = 987654321;
-  ev.tfinger.touchId = 5;
-  ev.tfinger.x = 0.25f;
-  ev.tfinger.y = 0.75f;
-  PlatformEvents::Dispatch(ev);
-  ev.type = SDL_KEYDOWN;
-  ev.key.keysym.sym = SDLK_ESCAPE;
-  ev.key.repeat = 0;
-  PlatformEvents::Dispatch(ev);
+  PlatformEvent press;
+  press.type = PlatformEvent::Type::PointerDown;
+  press.position = {100, 10};
+  PlatformEvents::Dispatch(press);
+  PlatformEvent touch;
+  touch.type = PlatformEvent::Type::PointerDown;
+  touch.pointer = PlatformEvent::Pointer::Touch;
+  touch.position = {0.25f, 0.75f};
+  PlatformEvents::Dispatch(touch);
+  PlatformEvent key;
+  key.type = PlatformEvent::Type::KeyDown;
+  key.key = KeyCode::Escape;
+  PlatformEvents::Dispatch(key);
+  PlatformEvent repeated = key;
+  repeated.key = KeyCode::Space;
+  repeated.repeat = true;
+  PlatformEvents::Dispatch(repeated);
   Frames(1);
   InputSystem::SetWindowMapping(nullptr);
   EXPECT_TRUE(Input::GetMouseButtonDown(0));
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_FALSE(Input::GetKey(KeyCode::Space)) << "a key's auto-repeat is not a new press";
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 0) << "SDL's finger ids become small indices";
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
   EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 270.0f);
   EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, 480.0f);
 
   // Default mapping without a window: stretched over the screen, y flipped.
   InputEvent e;
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = 0;
-  motion.motion.y = 0;
+  PlatformEvent motion;
+  motion.type = PlatformEvent::Type::PointerMove;
   ASSERT_TRUE(InputSystem::Translate(motion, e));
   EXPECT_FLOAT_EQ(e.position.x, 0.5f);
   EXPECT_FLOAT_EQ(e.position.y, 1919.5f);
-  motion.motion.which = SDL_TOUCH_MOUSEID;
-  EXPECT_FALSE(InputSystem::Translate(motion, e)) << "SDL's mouse copies of touches are not a second pointer";
+}
+
+TEST_F(InputTest, AShutDownInputSystemHearsNoMorePlatformEvents) {
+  InstallInput(engine(), {});
+  engine().GetSystem<InputSystem>()->OnShutdown();
+  PlatformEvent press;
+  press.type = PlatformEvent::Type::PointerDown;
+  press.pointer = PlatformEvent::Pointer::Touch;
+  PlatformEvents::Dispatch(press);
+  Frames(1);
+  EXPECT_EQ(Input::touchCount(), 0);
 }
 
 TEST_F(InputTest, RecordedSessionReplaysAsAScript) {
@@ -368,8 +375,6 @@ class ScriptPositions : public testsupport::EngineTest, public ::testing::WithPa
 
 TEST_P(ScriptPositions, ArePlacedInTheRenderResolutionInForceWhenTheyApply) {
   const SpaceCase& c = GetParam();
-  Screen::State saved = Screen::Mutable();
-  Screen::Configure({});
   Screen::SetResolution(540, 960, true);
   std::vector<std::string> errors;
   std::string text = std::string(c.head) + R"({"frame": 1, "type": "press", "x": )" + std::to_string(c.written.x) +
@@ -378,7 +383,6 @@ TEST_P(ScriptPositions, ArePlacedInTheRenderResolutionInForceWhenTheyApply) {
   ASSERT_TRUE(errors.empty()) << errors.front();
   InstallInput(engine(), {}).SetScript(script);
   Frames(1);
-  Screen::Configure(saved);
   EXPECT_NEAR(Input::mousePosition().x, c.applied.x, 1e-3) << text;
   EXPECT_NEAR(Input::mousePosition().y, c.applied.y, 1e-3) << text;
 }
@@ -405,8 +409,6 @@ TEST(InputScriptTest, AScriptHeadThatNamesNoKnownSpaceReadsNoEvents) {
 }
 
 TEST_F(InputTest, ARecordingKeepsPhysicalScreenPixelsWhateverTheRenderResolution) {
-  Screen::State saved = Screen::Mutable();
-  Screen::Configure({});
   Screen::SetResolution(540, 960, true);
   auto path = testsupport::ProcessTempDir() / ("input-record-space-" + std::to_string(::getpid()) + ".json");
   InputConfig config;
@@ -415,7 +417,6 @@ TEST_F(InputTest, ARecordingKeepsPhysicalScreenPixelsWhateverTheRenderResolution
   Input::Queue(InputEvent::Press({100, 200}, 0));
   Frames(1);
   TearDown();
-  Screen::Configure(saved);
 
   std::vector<std::string> errors;
   auto script = InputScript::Load(path, errors);

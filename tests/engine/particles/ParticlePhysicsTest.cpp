@@ -133,7 +133,7 @@ TEST_F(ParticlePhysicsTest, GravityFollowsThePhysicsGravity) {
   ps->main.startSpeed = 0.0f;
   ps->main.gravityModifier = 2.0f;
   ps->collision.enabled = false;
-  Physics::gravity = {0, -1, 0};
+  Physics::SetGravity({0, -1, 0});
   ps->Emit(1);
   Frames(60);
   EXPECT_NEAR(ps->particles()[0].velocity.y, -2.0f, 1e-3f);

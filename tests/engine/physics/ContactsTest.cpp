@@ -10,7 +10,7 @@ using engine::SphereCollider;
 using engine::Vector3;
 
 TEST_F(PhysicsTest, AnIgnoredPairOverlapsInPeaceAndCollidesAgainOnceReleased) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& a = Ball({0, 0, 0}, 0.5f, "A");
   Rigidbody& b = Ball({0.3f, 0, 0}, 0.5f, "B");
   Rigidbody& c = Ball({-0.55f, 0, 0}, 0.3f, "C");  // overlaps A only
@@ -56,7 +56,7 @@ TEST_F(PhysicsTest, LandingBodyGetsOneCollisionEnterWithContactData) {
 }
 
 TEST_F(PhysicsTest, ObjectPassingThroughTriggerGetsOneEnterAndOneExit) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   auto& zone = scene().CreateGameObject("Zone");
   auto& box = zone.AddComponent<BoxCollider>();
   box.isTrigger = true;
@@ -110,7 +110,7 @@ TEST_F(PhysicsTest, DisablingAColliderMidContactGivesTheExit) {
 }
 
 TEST_F(PhysicsTest, DestroyingAnObjectGivesTheSurvivorTheExit) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   auto& zone = scene().CreateGameObject("Zone");
   auto& trigger = zone.AddComponent<BoxCollider>();
   trigger.isTrigger = true;
@@ -165,7 +165,7 @@ TEST_F(PhysicsTest, ColliderOnAChildReportsToTheChildAndTheBodysObject) {
 
 TEST_F(PhysicsTest, MessagesArriveInTheSameOrderEveryRun) {
   auto run = [this] {
-    Physics::gravity = Vector3(0.0f);
+    Physics::SetGravity(Vector3(0.0f));
     auto& zone = scene().CreateGameObject("Zone");
     auto& trigger = zone.AddComponent<BoxCollider>();
     trigger.isTrigger = true;
@@ -284,7 +284,7 @@ TEST_F(PhysicsTest, DisablingAColliderFromItsOwnMessageIsSafe) {
       GetComponent<BoxCollider>()->SetEnabled(false);
     }
   };
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   auto& item = scene().CreateGameObject("Item");
   auto& trigger = item.AddComponent<BoxCollider>();
   trigger.isTrigger = true;

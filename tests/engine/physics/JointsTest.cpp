@@ -27,7 +27,7 @@ Rigidbody& Door(engine::Scene& scene) {
 }
 
 TEST_F(PhysicsTest, HingeLimitsHoldBothWays) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& door = Door(scene());
   auto& hinge = door.gameObject().AddComponent<HingeJoint>();
   hinge.axis = {1, 0, 0};
@@ -54,7 +54,7 @@ TEST_F(PhysicsTest, HingeLimitsHoldBothWays) {
 }
 
 TEST_F(PhysicsTest, HingeMotorTurnsAtItsTargetSpeed) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& door = Door(scene());
   auto& hinge = door.gameObject().AddComponent<HingeJoint>();
   hinge.useMotor = true;
@@ -65,7 +65,7 @@ TEST_F(PhysicsTest, HingeMotorTurnsAtItsTargetSpeed) {
 }
 
 TEST_F(PhysicsTest, HingeSpringSettlesAtItsTarget) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& door = Door(scene());
   auto& hinge = door.gameObject().AddComponent<HingeJoint>();
   hinge.useSpring = true;
@@ -93,7 +93,7 @@ class ConeLimitTest : public PhysicsTest, public ::testing::WithParamInterface<L
 
 TEST_P(ConeLimitTest, SwingAndTwistLimitsHold) {
   const LimitCase& c = GetParam();
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& arm = Box({0, 2, 0}, {0.2f, 1.0f, 0.2f}, "Arm");
   arm.angularDrag = 0.0f;
   auto& j = BallJoint(arm, nullptr);
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Axes, ConeLimitTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, SlerpDriveTurnsTheBodyToTheTargetRotationAtAnyStiffness) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   for (float spring : {5.0f, 1e3f, 1e7f}) {
     Rigidbody& hand = Box({0, 2, 0}, {0.1f, 0.1f, 0.1f}, "Hand");  // tiny inertia
     hand.mass = 0.2f;
@@ -185,7 +185,7 @@ TEST_F(PhysicsTest, FixedJointHoldsTwoBodiesTogether) {
 }
 
 TEST_F(PhysicsTest, JointWaitsForItsConnectedBodyAndSurvivesItsDestruction) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& a = Box({0, 0, 0}, Vector3(0.5f), "A");
   Rigidbody& b = Box({1, 0, 0}, Vector3(0.5f), "B");
   auto& j = b.gameObject().AddComponent<engine::FixedJoint>();

@@ -49,7 +49,7 @@ TEST_F(PhysicsTest, RaycastHonoursLayerMasksAndTriggerSettings) {
   EXPECT_EQ(hit.collider->gameObject().name(), "Zone");
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, INFINITY, ~(1 << 6), QueryTriggerInteraction::Ignore));
   EXPECT_EQ(hit.collider->gameObject().name(), "Ground");
-  Physics::queriesHitTriggers = false;
+  Physics::SetQueriesHitTriggers(false);
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, INFINITY, ~(1 << 6)));
   EXPECT_EQ(hit.collider->gameObject().name(), "Ground");
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, INFINITY, ~(1 << 6), QueryTriggerInteraction::Collide));

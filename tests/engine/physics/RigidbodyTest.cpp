@@ -22,7 +22,7 @@ class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<F
 
 TEST_P(ForceModeTest, OneStepChangesVelocityAsTheModeDefines) {
   const ForceCase& c = GetParam();
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& rb = Ball({0, 5, 0}, 0.5f);
   rb.mass = 2.0f;
   rb.angularDrag = 0.0f;
@@ -65,12 +65,12 @@ TEST_F(PhysicsTest, GravityAcceleratesAndCanBeChanged) {
   Rigidbody& rb = Ball({0, 100, 0});
   Step(60);
   EXPECT_NEAR(rb.velocity().y, -9.81f * 60 * kStep, 1e-3f);
-  Physics::gravity = {0, 0, 0};
+  Physics::SetGravity({0, 0, 0});
   Vector3 v = rb.velocity();
   Step(10);
   EXPECT_NEAR(rb.velocity().y, v.y, 1e-5f);
   rb.useGravity = false;
-  Physics::gravity = {0, -20, 0};
+  Physics::SetGravity({0, -20, 0});
   Step(10);
   EXPECT_NEAR(rb.velocity().y, v.y, 1e-5f);
   rb.useGravity = true;
@@ -79,7 +79,7 @@ TEST_F(PhysicsTest, GravityAcceleratesAndCanBeChanged) {
 }
 
 TEST_F(PhysicsTest, LinearDragScalesVelocityPerStep) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& rb = Ball({0, 5, 0});
   rb.drag = 3.0f;
   rb.SetVelocity({10, 0, 0});
@@ -104,7 +104,7 @@ TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndFollowsItsTransform) {
 }
 
 TEST_F(PhysicsTest, KinematicMovePositionPushesDynamicBodies) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& pusher = Box({0, 0, 0});
   pusher.isKinematic = true;
   Rigidbody& ball = Ball({1.2f, 0, 0}, 0.5f);
@@ -164,7 +164,7 @@ TEST_F(PhysicsTest, FreezeConstraintsHoldUnderForces) {
 }
 
 TEST_F(PhysicsTest, FreezeRotationXAndZLeavesY) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& rb = Box({0, 3, 0});
   rb.constraints = 80;  // FreezeRotationX | FreezeRotationZ
   rb.angularDrag = 0.0f;
@@ -179,7 +179,7 @@ TEST_F(PhysicsTest, FreezeRotationXAndZLeavesY) {
 }
 
 TEST_F(PhysicsTest, AngularSpeedIsCapped) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& rb = Ball({0, 3, 0});
   rb.angularDrag = 0.0f;
   rb.AddTorque({0, 0, 100}, ForceMode::VelocityChange);
@@ -208,7 +208,7 @@ TEST_F(PhysicsTest, RestingBodyFallsAsleepAndWakesWhenPushed) {
 }
 
 TEST_F(PhysicsTest, InterpolationShowsPosesBetweenStepsWithoutChangingTheSimulation) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& smooth = Ball({0, 0, 0}, 0.5f, "Smooth");
   Rigidbody& plain = Ball({0, 5, 0}, 0.5f, "Plain");
   smooth.interpolation = engine::RigidbodyInterpolation::Interpolate;
@@ -236,7 +236,7 @@ TEST_F(PhysicsTest, InterpolationShowsPosesBetweenStepsWithoutChangingTheSimulat
 }
 
 TEST_F(PhysicsTest, BodyAddedThisFrameTakesForcesAtOnce) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& rb = Ball({0, 0, 0});
   rb.mass = 4.0f;
   rb.AddForce({8, 0, 0}, ForceMode::Impulse);  // before any step
@@ -246,7 +246,7 @@ TEST_F(PhysicsTest, BodyAddedThisFrameTakesForcesAtOnce) {
 }
 
 TEST_F(PhysicsTest, DisabledBodyLeavesTheWorldAndComesBackWithItsVelocity) {
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& rb = Ball({0, 0, 0});
   rb.SetVelocity({1, 0, 0});
   Step();
@@ -263,7 +263,7 @@ TEST_F(PhysicsTest, DisabledBodyLeavesTheWorldAndComesBackWithItsVelocity) {
 TEST_F(PhysicsTest, ChildBodyUnderMovingParentBodyIsNotTeleportedByTheParentsWrite) {
   // Both dynamic, nested: the parent's write-back moves the child's transform,
   // which must not count as a teleport of the child.
-  Physics::gravity = Vector3(0.0f);
+  Physics::SetGravity(Vector3(0.0f));
   Rigidbody& parent = Ball({0, 0, 0}, 0.5f, "Parent");
   auto& childObject = scene().CreateGameObject("Child", &parent.gameObject());
   childObject.transform().SetPosition({3, 0, 0});

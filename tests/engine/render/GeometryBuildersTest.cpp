@@ -44,7 +44,9 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndFaceOutwards) {
     for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(mesh->bounds().size()[axis], c.size[axis], 1e-5f);
     EXPECT_NEAR(glm::length(mesh->bounds().center), 0.0f, 1e-5f);
     EXPECT_EQ(WrongWayTriangles(*mesh), 0);
-    if (mesh->lowDetail) EXPECT_EQ(WrongWayTriangles(*mesh->lowDetail), 0);
+    if (mesh->lowDetail) {
+      EXPECT_EQ(WrongWayTriangles(*mesh->lowDetail), 0);
+    }
     ASSERT_EQ(mesh->outlineNormals.size(), mesh->vertices.size());
   }
   EXPECT_EQ(Mesh::Primitive("Box"), Mesh::Primitive("Cube"));

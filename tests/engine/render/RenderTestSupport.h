@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <fmt/format.h>
@@ -12,26 +11,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 #include "support/HeadlessConfig.h"
+#include "support/TempDir.h"
 
 namespace engine::testing {
 
-/// A fresh folder under the process's temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = testsupport::ProcessTempDir() / ("render-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 inline EngineConfig HeadlessConfig(const std::filesystem::path& dataDir) {
   return testsupport::HeadlessConfigIn(dataDir, LogLevel::Information);

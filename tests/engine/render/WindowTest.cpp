@@ -111,7 +111,7 @@ TEST(WindowTest, OpensAFittedWindowDrawsEveryFrameAndQuitsWhenClosed) {
     box.AddComponent<MeshRenderer>().SetMesh("Cube");
 
     int events = 0;
-    PlatformEvents::AddListener([&events](const SDL_Event&) { ++events; });
+    Subscription counting = PlatformEvents::Subscribe([&events](const PlatformEvent&) { ++events; });
     e.Frame();
     e.Frame();
     EXPECT_EQ(render.lastStats().meshDraws, 1) << "a window draws every frame";
@@ -127,7 +127,6 @@ TEST(WindowTest, OpensAFittedWindowDrawsEveryFrameAndQuitsWhenClosed) {
     e.Frame();
     EXPECT_TRUE(e.quitRequested());
     EXPECT_GE(events, 1) << "events reach the platform listeners";
-    PlatformEvents::ClearListeners();
   }
   EXPECT_FALSE(Window::isOpen());
   if (previous.empty()) unsetenv("DISPLAY");

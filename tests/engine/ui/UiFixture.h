@@ -66,7 +66,6 @@ class UiTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     testsupport::EngineTest::SetUp();
-    Screen::Configure({});
     InstallInput(engine(), {});
     InstallUi(engine());
   }

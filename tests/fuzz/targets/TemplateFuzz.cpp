@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Template.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "game/framework/LevelTable.h"
 #include "tests/fuzz/targets/FuzzTarget.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Preferences.h"
 #include "game/abtest/AbTests.h"
+#include "kit/abtest/DrawingFixture.h"
 #include "kit/data/KitTestSupport.h"
 #include "kit/data/SystemServiceStorage.h"
 
@@ -12,13 +13,7 @@ using namespace Vexlo::HyperCasual;
 using engine::LogLevel;
 using Values = std::vector<std::string>;
 
-class Drawing : public ::testing::Test {
- protected:
-  Drawing() { storage.LoadSaveData(nullptr); }
-  kittest::KitEngine kit{false};
-  kittest::LogCapture log;
-  SystemServiceStorage storage;
-};
+using kittest::Drawing;
 
 TEST_F(Drawing, TheGamesTableFillsFiveSlots) {
   AbTests tests;

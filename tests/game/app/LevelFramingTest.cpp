@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/core/Resources.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/framework/LevelPrefab.h"
+#include "game/framework/UIHandler.h"
 #include "support/GameFixture.h"
 
 namespace game {
@@ -15,8 +20,9 @@ namespace {
 
 using gametest::GameTest;
 
-// The ad banner covers the bottom of the screen; the start view must show the
-// player and the goal above it, clear of the edges.
+// The ad banner covers the bottom of the screen, and the start screen's shop
+// the band above it; the start view must show the player and the goal above
+// both, clear of the edges.
 constexpr float kBanner = 0.09f;
 constexpr float kMargin = 0.03f;
 
@@ -53,15 +59,33 @@ class LevelFramingTest : public GameTest, public ::testing::WithParamInterface<s
     return true;
   }
 
+  /// The top of what the start screen shows over the level's bottom: the
+  /// banner, and the shop's buttons and label while they show.
+  static float CoveredBottom() {
+    float top = kBanner;
+    UIHandler& hud = ui();
+    std::vector<engine::Component*> shop = {hud.FartForceButton(), hud.FartIntervalButton(), hud.FartRangeButton()};
+    if (hud.tapToStartRect) shop.push_back(hud.tapToStartRect->GetComponent<engine::RectTransform>());
+    for (engine::Component* part : shop) {
+      if (!part || !part->gameObject().activeInHierarchy()) continue;
+      engine::Vector3 corners[4];
+      part->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+      top = std::max(top, corners[1].y / static_cast<float>(engine::Screen::height()));
+    }
+    return top;
+  }
+
   /// What of `what` at `world` falls outside the free part of the screen; empty when inside.
   static std::string Outside(const std::string& what, const engine::Vector3& world) {
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return "no main camera";
     engine::Vector3 v = camera->WorldToViewportPoint(world);
-    bool inside = v.z > 0 && v.x >= kMargin && v.x <= 1 - kMargin && v.y >= kBanner + kMargin && v.y <= 1 - kMargin;
+    float bottom = CoveredBottom();
+    bool inside = v.z > 0 && v.x >= kMargin && v.x <= 1 - kMargin && v.y >= bottom + kMargin && v.y <= 1 - kMargin;
     if (inside) return "";
-    return fmt::format("{} at ({:.1f}, {:.1f}) is seen at ({:.2f}, {:.2f}) of the screen, outside the part above the banner",
-                       what, world.x, world.y, v.x, v.y);
+    return fmt::format("{} at ({:.1f}, {:.1f}) is seen at ({:.2f}, {:.2f}) of the screen, outside the part above "
+                       "the banner and the shop (up to {:.2f})",
+                       what, world.x, world.y, v.x, v.y, bottom);
   }
 };
 

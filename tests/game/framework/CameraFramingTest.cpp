@@ -15,8 +15,10 @@ using gametest::GameTest;
 
 class CameraFramingTest : public GameTest {
  protected:
-  // The part of the screen the game scene keeps free of its overlays.
+  // The part of the screen the game scene keeps free of its overlays: the
+  // banner below, the level number and the money above.
   static constexpr float kFreeBottom = 0.09f;
+  static constexpr float kFreeTop = 0.9f;
 
   static engine::Vector3 Viewport(const engine::Vector3& world) {
     engine::Camera* camera = engine::Camera::main();
@@ -63,7 +65,7 @@ TEST_F(CameraFramingTest, AFlightToTheTopOfATallStageKeepsThePlayerAboveTheBanne
     ASSERT_LT(seen.y, 1.0f) << "frame " << frame;
     ASSERT_GT(seen.x, 0.0f) << "frame " << frame;
     ASSERT_LT(seen.x, 1.0f) << "frame " << frame;
-    engine::Vector3 low = AtStageDepth(0, kFreeBottom), high = AtStageDepth(1, 1);
+    engine::Vector3 low = AtStageDepth(0, kFreeBottom), high = AtStageDepth(1, kFreeTop);
     ASSERT_GE(low.x, bounds.min().x - 0.05f) << "frame " << frame;
     ASSERT_GE(low.y, bounds.min().y - 0.05f) << "frame " << frame;
     ASSERT_LE(high.x, bounds.max().x + 0.05f) << "frame " << frame;

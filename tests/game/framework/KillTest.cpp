@@ -79,8 +79,8 @@ TEST_F(KillTest, KilledDuringPurchasesAndLevelChangesTheStoreIsNeverTorn) {
   ASSERT_TRUE(UntilPause());
   gm().SaveMoney(kStartMoney);
   const float baseForce = player().NormalParameters()->fartForce;
-  Stop();
   const std::filesystem::path preferences = engine::Preferences::File();
+  Stop();
 
   std::mt19937 random(16);
   int killedAfterPurchases = 0;

@@ -55,7 +55,7 @@ class SlowDownPhysicsTest : public GameTest {
     gm().slowDownPhysicsMultiplier = kMultiplier;
     probe_ = &engine().AddSystem<StepProbe>();
     probe_->onStep = [this](int step) {
-      seen_.push_back({gm().isSlowingDownPhysics(), engine::Physics::gravity, near_->velocity(), far_->velocity(),
+      seen_.push_back({gm().isSlowingDownPhysics(), engine::Physics::gravity(), near_->velocity(), far_->velocity(),
                        kinematic_->velocity(), particles_->main.simulationSpeed,
                        player().spineRigidbody->angularVelocity()});
       if (auto it = actions_.find(step); it != actions_.end()) it->second();
@@ -177,7 +177,7 @@ TEST_F(SlowDownPhysicsTest, TheLevelChangeDropsTheEffectWithoutRestoring) {
   Frames(30);
   EXPECT_FALSE(gm().isSlowingDownPhysics());
   // The new level sets its own gravity, and it stays so.
-  EXPECT_EQ(engine::Physics::gravity, gravity0);
+  EXPECT_EQ(engine::Physics::gravity(), gravity0);
   EXPECT_LE(near_->velocity().x, slowed.x) << "no restore on a level change";
   EXPECT_FLOAT_EQ(particles_->main.simulationSpeed, kMultiplier);
 }

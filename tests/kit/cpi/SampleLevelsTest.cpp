@@ -5,7 +5,6 @@
 #include "engine/core/Template.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/platform/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "kit/cpi/CpiTestKit.h"
 #include "kit/cpi/sample/Level.h"
@@ -22,7 +21,6 @@ TEST(SampleLevels, TheSampleScenePlaysItsThreeLevelsAndReportsThem) {
   sdk::AnalyticsSdk::Reset();
   kittest::KitEngine kit(false);
   kittest::LogCapture log;
-  engine::Screen::Configure({});
   kit.engine->AddSystem<engine::PhysicsSystem>();
   engine::InstallInput(*kit.engine, {});
   engine::InstallUi(*kit.engine);

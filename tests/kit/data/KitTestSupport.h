@@ -16,26 +16,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "support/HeadlessConfig.h"
+#include "support/TempDir.h"
 
 namespace kittest {
 
-/// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (testsupport::ProcessTempDir() / "kittest-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 /// Every log line written while it lives; keeps stderr quiet meanwhile.
 class LogCapture {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Template.h"
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "engine/platform/Screen.h"
 #include "kit/cpi/CpiTestKit.h"
 #include "kit/cpi/CpiTestKitLauncher.h"
@@ -18,10 +18,6 @@ namespace {
 /// --system-service --input-script app/cpi-sample/debug-menu-input.json` runs it.
 class DebugMenuScriptTest : public testsupport::EngineTest {
  protected:
-  void TearDown() override {
-    engine::Screen::Configure(savedScreen_);
-    EngineTest::TearDown();
-  }
   SystemService& StartSample() {
     engine::PlatformConfig platform;  // a 1080 x 1920, 400 dpi phone: rendered at 676 x 1200
     platform.input.scriptPath = std::string(FARTGAME_SOURCE_ASSETS_DIR) + "/../app/cpi-sample/debug-menu-input.json";
@@ -34,9 +30,6 @@ class DebugMenuScriptTest : public testsupport::EngineTest {
     return *service;
   }
   static bool Visible(const engine::Ref<IDebugMenu>& menu) { return menu && menu->Visible(); }
-
- private:
-  engine::Screen::State savedScreen_ = engine::Screen::Mutable();
 };
 
 TEST_F(DebugMenuScriptTest, TheSampleScriptOpensTheMenuTurnsOnTheFpsViewAndClosesIt) {

@@ -137,7 +137,6 @@ TEST(FullScreenNormalisation, DividesBothAxesByTheShorterSide) {
       {"landscape centre", 1920, 1080, {960, 540}, {960.0f / 1080.0f, 0.5f}},
       {"square", 800, 800, {400, 800}, {0.5f, 1.0f}},
   };
-  Screen::State saved = Screen::Mutable();
   for (const NormaliseCase& c : cases) {
     SCOPED_TRACE(c.name);
     Screen::Mutable().width = c.width;
@@ -146,7 +145,6 @@ TEST(FullScreenNormalisation, DividesBothAxesByTheShorterSide) {
     FullScreenInputHandler::Pointer p{3, c.screen, 0};
     ExpectNear(p.NormalizedScreenPosition(), c.normalised, "the pointer's own normalised position");
   }
-  Screen::Configure(saved);
 }
 
 TEST_F(FullScreenInputHandlerTest, LandscapeScreenRunsPastOneOnlyAcross) {

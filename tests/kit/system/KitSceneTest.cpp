@@ -6,7 +6,6 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -32,7 +31,6 @@ class KitSceneTest : public testsupport::EngineTest {
     EngineTest::SetUp();
     sdk::AnalyticsSdk::Reset();
     sdk::AnalyticsSdk::settings().dependencyCheckSeconds = 1e9;  // keep events queued
-    engine::Screen::Configure({});
   }
   void TearDown() override {
     DeviceStatus::Reset();

@@ -1,4 +1,4 @@
-#include "engine/platform/Platform.h"
+#include "engine/runtime/PlatformInstall.h"
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioOptions.h"

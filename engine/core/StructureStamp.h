@@ -6,10 +6,11 @@
 namespace engine {
 
 /// The scene structure a cached look-up was made in. Looking a component up
-/// by type casts every component on the way, and the UI asks the same
-/// questions (my canvas, my parent's rectangle) for every element every frame,
-/// so the answers are kept until the hierarchy changes: objects or components
-/// added or destroyed, reparenting, activation or enabled flags.
+/// by type casts every component on the way, and per-frame code asks the same
+/// questions every frame (the UI: my canvas, my parent's rectangle; a camera:
+/// the colliders of its confiner), so the answers are kept until the hierarchy
+/// changes: objects or components added or destroyed, reparenting, activation
+/// or enabled flags.
 class StructureStamp {
  public:
   bool Holds(const Scene& scene) const { return scene_ == &scene && version_ == scene.structureVersion(); }

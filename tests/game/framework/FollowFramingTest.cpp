@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "game/framework/CameraController.h"
+#include "game/framework/GoalPointer.h"
+#include "support/GameFixture.h"
+
+namespace game {
+
+namespace gametest {
+namespace {
+
+/// A table that frames its levels from the player and the goal, with the
+/// start screen's shop: one level whose goal stands high at the far end of
+/// the stage, one whose goal is a short hop away.
+class FollowFramingTest : public GameTest {
+ protected:
+  void StartInPause(const std::string& level) {
+    auto padLevel = [](float x, float top) {
+      return R"({"template": "Levels/LevelBase", "name": "L", "set": {
+        "Clear": {"children": [{"template": "Levels/Parts/GoalPad", "name": "Goal", "position": {"x": )" +
+             std::to_string(x) + R"(, "y": )" + std::to_string(top + 0.25f) + R"(, "z": 0}}]},
+        "Gimics": {"children": [{"template": "Levels/Parts/Block", "name": "Stand", "position": {"x": )" +
+             std::to_string(x) + R"(, "y": )" + std::to_string(top / 2) + R"(, "z": 0}, "scale": {"x": 3, "y": )" +
+             std::to_string(top) + R"(, "z": 4}}]}}})";
+    };
+    AddAsset("Levels/Framing/Far.json", padLevel(10, 12));
+    AddAsset("Levels/Framing/Near.json", padLevel(-4, 1));
+    AddAsset("LevelTables/Framing.json", R"({"levelsName": ["Framing/)" + level + R"("],
+      "playerParameterScriptable": "PlayerParameters/22", "_playerControl": "PlayerControls/PlayerControl19a",
+      "isStrengthenFart": true, "controlType": 1, "outGameStates": "OutGameStates/Default", "followFraming": true})");
+    Run run;
+    run.levelTable = "Framing";
+    Start(run);
+    ASSERT_GT(RunUntil([] { return LevelStarted() && gm().gameState() == State::Pause; }), 0);
+    Frames(45);
+  }
+
+  /// Starts play with a tap on the sky, away from the shop.
+  void TapToPlay() {
+    Press({540.0f, 1700.0f});
+    Frames(1);
+    Release();
+    Frames(1);
+    ASSERT_EQ(gm().gameState(), State::Playing);
+  }
+
+  static CameraController& cameras() { return *gm().cameraController(); }
+  static engine::Vector3 Viewport(const engine::Vector3& world) {
+    return engine::Camera::main()->WorldToViewportPoint(world);
+  }
+  static engine::Vector3 Spine() { return player().spineRigidbody->position(); }
+  static engine::Vector3 Goal() { return levels().currentLevel()->NearestOpenGoal(Spine())->position(); }
+
+  /// The character's world height, standing, from its colliders.
+  static float StandingHeight() {
+    auto colliders = player().GetComponentsInChildren<engine::Collider>();
+    engine::Bounds b = colliders.front()->bounds();
+    for (auto* c : colliders) b.Encapsulate(c->bounds());
+    return b.size().y;
+  }
+  /// What a character of `height` world units takes of the screen's height at the spine's place.
+  static float ScreenShare(float height) {
+    return Viewport(Spine() + engine::Vector3(0, height * 0.5f, 0)).y -
+           Viewport(Spine() - engine::Vector3(0, height * 0.5f, 0)).y;
+  }
+  /// The highest top of the shop's buttons, as a share of the screen's height.
+  static float ButtonsTop() {
+    float top = 0;
+    for (engine::Button* button : {ui().FartForceButton(), ui().FartIntervalButton(), ui().FartRangeButton()}) {
+      engine::Vector3 corners[4];
+      button->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+      top = std::max(top, corners[1].y / static_cast<float>(engine::Screen::height()));
+    }
+    return top;
+  }
+};
+
+TEST_F(FollowFramingTest, TheStartViewShowsThePlayerAndAFarGoalAboveTheShop) {
+  StartInPause("Far");
+  ASSERT_TRUE(cameras().isPreviewing());
+  float shop = ButtonsTop();
+  ASSERT_GT(shop, 0.1f);
+  for (auto [what, at] : {std::pair{"player", Spine()}, std::pair{"goal", Goal()}}) {
+    engine::Vector3 v = Viewport(at);
+    EXPECT_GT(v.y, shop) << what << " is under the shop";
+    EXPECT_LT(v.y, 0.95f) << what;
+    EXPECT_GT(v.x, 0.02f) << what;
+    EXPECT_LT(v.x, 0.98f) << what;
+  }
+  EXPECT_FALSE(gm().uiHandler()->goalPointer->isShown());
+}
+
+TEST_F(FollowFramingTest, OncePlayStartsTheCharacterReadsOnAPhoneAndAnArrowPointsAtTheGoalOutOfView) {
+  StartInPause("Far");
+  float height = StandingHeight();
+  float startShare = ScreenShare(height);
+  TapToPlay();
+  Frames(90);
+  EXPECT_FALSE(cameras().isPreviewing());
+  float share = ScreenShare(height);
+  EXPECT_GE(share, cameras().minPlayerScreenHeight * 0.97f);
+  EXPECT_GT(share, startShare * 1.2f) << "the camera did not come closer after the start";
+  engine::Vector3 spine = Viewport(Spine());
+  EXPECT_GT(spine.y, 0.09f);
+  EXPECT_LT(spine.y, 1.0f);
+
+  engine::Vector3 goal = Viewport(Goal());
+  ASSERT_TRUE(goal.x > 1 || goal.y > 0.9f) << "the far goal fits at this zoom; the level no longer tests the arrow";
+  GoalPointer& pointer = *gm().uiHandler()->goalPointer;
+  ASSERT_TRUE(pointer.isShown());
+  engine::Transform& arrow = pointer.arrow->transform();
+  engine::Vector3 goalOnScreen = engine::Camera::main()->WorldToScreenPoint(Goal());
+  engine::Vector2 toGoal = glm::normalize(engine::Vector2(goalOnScreen) - engine::Vector2(arrow.position()));
+  EXPECT_GT(glm::dot(engine::Vector2(arrow.right()), toGoal), 0.9f) << "the arrow points away from the goal";
+  engine::Vector2 at(arrow.position());
+  EXPECT_TRUE(at.x > 0 && at.x < engine::Screen::width() && at.y > 0.09f * engine::Screen::height() &&
+              at.y < engine::Screen::height())
+      << "the arrow is off the play field at " << at.x << ", " << at.y;
+}
+
+TEST_F(FollowFramingTest, TheShopsBandIsGivenBackEasedWhenPlayStarts) {
+  StartInPause("Near");
+  float reserved = cameras().safeAreaBottom();
+  EXPECT_GE(reserved, ButtonsTop());
+  TapToPlay();
+  std::vector<float> seen;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    seen.push_back(cameras().safeAreaBottom());
+  }
+  EXPECT_NEAR(seen.back(), cameras().playAreaMin.y, 1e-4f);
+  int between = static_cast<int>(std::count_if(seen.begin(), seen.end(), [&](float v) {
+    return v < reserved - 0.01f && v > cameras().playAreaMin.y + 0.01f;
+  }));
+  EXPECT_GE(between, 10) << "the band snapped back instead of easing";
+  EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend()));
+}
+
+TEST_F(FollowFramingTest, AGoalInViewGetsNoArrow) {
+  StartInPause("Near");
+  TapToPlay();
+  Frames(60);
+  engine::Vector3 goal = Viewport(Goal());
+  ASSERT_TRUE(goal.x > 0 && goal.x < 1 && goal.y > 0.09f && goal.y < 0.9f);
+  EXPECT_FALSE(gm().uiHandler()->goalPointer->isShown());
+}
+
+}  // namespace
+}  // namespace gametest
+
+}  // namespace game
