@@ -102,17 +102,24 @@ void BM_UiSubmitHudWithChangingText(benchmark::State& state) {
 }
 BENCHMARK(BM_UiSubmitHudWithChangingText);
 
+/// An event system, and a pointer on the HUD's first upgrade button.
+struct PointerOnFirstUpgrade {
+  explicit PointerOnFirstUpgrade(Scene& scene)
+      : system(scene.CreateGameObject("EventSystem").AddComponent<EventSystem>()), data(&system) {
+    data.position = {540 - 300 + 10, 960 - 700};
+  }
+  EventSystem& system;
+  PointerEventData data;
+};
+
 /// What lies under one pointer: every caster asked and the hits sorted.
 void BM_UiRaycastAll(benchmark::State& state) {
   Engine engine(BenchConfig());
   Hud hud(engine.scene());
-  GameObject& es = engine.scene().CreateGameObject("EventSystem");
-  auto& system = es.AddComponent<EventSystem>();
-  PointerEventData data(&system);
-  data.position = {540 - 300 + 10, 960 - 700};
+  PointerOnFirstUpgrade pointer(engine.scene());
   std::vector<RaycastResult> results;
   for (auto _ : state) {
-    system.RaycastAll(data, results);
+    pointer.system.RaycastAll(pointer.data, results);
     benchmark::DoNotOptimize(results.data());
   }
   state.counters["hits"] = static_cast<double>(results.size());
@@ -124,10 +131,7 @@ BENCHMARK(BM_UiRaycastAll);
 void BM_UiTenRaycastsAfterAHierarchyChange(benchmark::State& state) {
   Engine engine(BenchConfig());
   Hud hud(engine.scene());
-  GameObject& es = engine.scene().CreateGameObject("EventSystem");
-  auto& system = es.AddComponent<EventSystem>();
-  PointerEventData data(&system);
-  data.position = {540 - 300 + 10, 960 - 700};
+  PointerOnFirstUpgrade pointer(engine.scene());
   Transform* word = hud.canvas->transform().Find("Combo");
   if (!word) {
     state.SkipWithError("the HUD has no combo word");
@@ -139,7 +143,7 @@ void BM_UiTenRaycastsAfterAHierarchyChange(benchmark::State& state) {
     shown = !shown;
     word->gameObject().SetActive(shown);
     for (int finger = 0; finger < 10; ++finger) {
-      system.RaycastAll(data, results);
+      pointer.system.RaycastAll(pointer.data, results);
       benchmark::DoNotOptimize(results.data());
     }
   }

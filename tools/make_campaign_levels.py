@@ -255,7 +255,7 @@ LEVELS = [
           gameover=[jet("Jet", 9.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 2.5, reach=2.5)],
           gimics=[rival("Guard", 0, delay=4), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
     pad_level("40_CupTower", (-5, 0), 4.5, 6.5, gimics=[block("Tower", (1, 2.5), (1.2, 5, 4)),
-                                                         burger("Burger", 0.3, 6.5), rival("Rival", -3.5, delay=3)],
+                                                         burger("Burger", 0.3, 6.5), rival("Rival", -3.5, delay=4.5)],
               player_set=CUP, gravity=11.0),
     stage("41_Everything", (-6, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
           gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 2.2), cannon("Cannon", -11, 6.5, interval=2.5)],

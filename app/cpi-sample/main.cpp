@@ -5,8 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
-#include "engine/runtime/PlatformInstall.h"
 #include "engine/render/Light.h"
+#include "engine/runtime/PlatformInstall.h"
+#include "game/app/CliOptions.h"
 #include "kit/analytics/AnalyticsOptions.h"
 #include "kit/cpi/CpiTestKit.h"
 #include "kit/cpi/CpiTestKitLauncher.h"
@@ -21,16 +22,20 @@ int main(int argc, char** argv) {
   engine::EngineConfig config;
   config.appName = "cpi-sample";
   std::string logLevel;
-  engine::AddEngineOptions(app, config, logLevel);
+  engine::OptionList options;
+  engine::AddEngineOptions(options, config, logLevel);
   engine::PlatformConfig platform;
-  engine::AddPlatformOptions(app, platform);
-  Vexlo::HyperCasual::AddAdKeysOptions(app);
+  engine::AddPlatformOptions(options, platform);
+  Vexlo::HyperCasual::AddAdKeysOptions(options);
+  game::AddOptions(app, options);
   bool systemService = false;
   app.add_flag("--system-service", systemService,
                "Run under the full kit's system service, as a game does: it takes the CPI test kit's analytics and "
                "attribution over and brings ads, the debug menu (hidden touch code) and the FPS view");
   Vexlo::HyperCasual::KitConfig kit;
-  Vexlo::HyperCasual::AddKitOptions(app, kit);
+  engine::OptionList kitOptions;
+  Vexlo::HyperCasual::AddKitOptions(kitOptions, kit);
+  game::AddOptions(app, kitOptions);
   CLI11_PARSE(app, argc, argv);
   engine::ApplyLogLevel(config, logLevel);
 

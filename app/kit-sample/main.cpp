@@ -8,9 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Template.h"
-#include "engine/runtime/PlatformInstall.h"
 #include "engine/render/Light.h"
+#include "engine/runtime/PlatformInstall.h"
 #include "game/abtest/AbTests.h"
+#include "game/app/CliOptions.h"
 #include "kit/ads/AdService.h"
 #include "kit/cpi/CpiTestKit.h"
 #include "kit/cpi/CpiTestKitLauncher.h"
@@ -66,11 +67,13 @@ int main(int argc, char** argv) {
   engine::EngineConfig config;
   config.appName = "kit-sample";
   std::string logLevel;
-  engine::AddEngineOptions(app, config, logLevel);
+  engine::OptionList options;
+  engine::AddEngineOptions(options, config, logLevel);
   engine::PlatformConfig platform;
-  engine::AddPlatformOptions(app, platform);
+  engine::AddPlatformOptions(options, platform);
   Vexlo::HyperCasual::KitConfig kit;
-  Vexlo::HyperCasual::AddKitOptions(app, kit);
+  Vexlo::HyperCasual::AddKitOptions(options, kit);
+  game::AddOptions(app, options);
   SampleOptions sample;
   app.add_option("--level-seconds", sample.levelSeconds, "Length of each stand-in level")->check(CLI::PositiveNumber);
   app.add_option("--interstitial-interval", sample.interstitialInterval, "Seconds between interstitials");

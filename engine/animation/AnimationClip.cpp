@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 namespace {
@@ -31,10 +32,7 @@ std::string BaseName(const std::string& path) {
 struct Cache {
   std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
 };
-Cache& TheCache() {
-  static Cache cache;
-  return cache;
-}
+Cache& TheCache() { return Services::Current().Get<Cache>(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -12,8 +13,10 @@ REGISTER_COMPONENT(Animator)
 namespace {
 
 std::vector<Animator*>& Enabled() {
-  static std::vector<Animator*> list;
-  return list;
+  struct EnabledAnimators {
+    std::vector<Animator*> all;
+  };
+  return Services::Current().Get<EnabledAnimators>().all;
 }
 
 void Unlist(Animator* animator) { std::erase(Enabled(), animator); }

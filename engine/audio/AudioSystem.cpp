@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -38,8 +39,10 @@ AudioOutput Resolve(AudioOutput wanted) {
 }  // namespace
 
 std::vector<AudioSource*>& AudioSystem::Sources() {
-  static std::vector<AudioSource*> sources;
-  return sources;
+  struct AudioSources {
+    std::vector<AudioSource*> all;
+  };
+  return Services::Current().Get<AudioSources>().all;
 }
 
 void AudioSystem::RegisterSource(AudioSource& source) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -15,8 +16,10 @@ REGISTER_COMPONENT(CameraBrain)
 namespace {
 
 std::vector<CameraBrain*>& Registry() {
-  static std::vector<CameraBrain*> list;
-  return list;
+  struct CameraBrains {
+    std::vector<CameraBrain*> all;
+  };
+  return Services::Current().Get<CameraBrains>().all;
 }
 
 float Ease(CameraBrain::BlendStyle style, float t) {

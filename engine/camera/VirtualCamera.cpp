@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Services.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 
@@ -16,8 +17,10 @@ REGISTER_COMPONENT(VirtualCamera)
 namespace {
 
 std::vector<VirtualCamera*>& Registry() {
-  static std::vector<VirtualCamera*> list;
-  return list;
+  struct VirtualCameras {
+    std::vector<VirtualCamera*> all;
+  };
+  return Services::Current().Get<VirtualCameras>().all;
 }
 
 std::uint64_t NextStamp() {

@@ -2,8 +2,6 @@
 
 #include <fstream>
 
-#include <CLI/CLI.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformEvents.h"
@@ -135,11 +133,11 @@ void InputSystem::OnShutdown() {
   platformEvents_.Reset();
 }
 
-void AddInputOptions(CLI::App& app, InputConfig& config) {
-  app.add_option("--input-script", config.scriptPath,
+void AddInputOptions(OptionList& options, InputConfig& config) {
+  options.Value("--input-script", config.scriptPath,
                  "JSON timed input events (press, move, release, key) addressed by frame, positions in the space "
                  "the script names (physical screen pixels, 0-1 of the screen, or render pixels)");
-  app.add_option("--input-record", config.recordPath,
+  options.Value("--input-record", config.recordPath,
                  "Write the run's input to this file as an input script (physical screen pixels) when the run ends");
 }
 

@@ -4,12 +4,9 @@
 #include <functional>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Options.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/PlatformEvents.h"
-
-namespace CLI {
-class App;
-}
 
 namespace engine {
 
@@ -57,7 +54,7 @@ class InputSystem final : public EngineSystem {
   bool recordingWritten_ = false;
 };
 
-void AddInputOptions(CLI::App& app, InputConfig& config);
+void AddInputOptions(OptionList& options, InputConfig& config);
 /// Adds the input system to the engine; returns it.
 InputSystem& InstallInput(Engine& engine, const InputConfig& config);
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Services.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/particles/ParticleSystemManager.h"
 
@@ -16,8 +17,10 @@ REGISTER_COMPONENT(ParticleSystem)
 namespace {
 
 std::vector<ParticleSystem*>& Registry() {
-  static std::vector<ParticleSystem*> list;
-  return list;
+  struct ParticleSystems {
+    std::vector<ParticleSystem*> all;
+  };
+  return Services::Current().Get<ParticleSystems>().all;
 }
 
 float Uniform(std::mt19937& rng) { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng); }

@@ -141,7 +141,14 @@ void ActiveRagdoll::CarryAnimatedRoot() {
   }
   Vector3 shift = hipsBody->position() - hipsTarget->position();
   shift.y = lowestBody - lowestTarget;
-  if (Finite(shift)) root->SetPosition(root->position() + shift);
+  if (!Finite(shift)) return;
+  root->SetPosition(root->position() + shift);
+  // Counted as the targets' own motion, the carry would hand each body its
+  // own velocity back to hold, and any push (a bounce, the ground's friction
+  // on a swinging leg) would grow without end. Only a drop counts, so that a
+  // pinned body still falls.
+  Vector3 followed{shift.x, std::max(shift.y, 0.0f), shift.z};
+  for (Runtime& r : runtime_) r.lastTargetPosition += followed;
 }
 
 void ActiveRagdoll::FixedUpdate() {
@@ -153,13 +160,10 @@ void ActiveRagdoll::FixedUpdate() {
   CarryAnimatedRoot();
   HoldTogether();
   const float dt = Time::fixedDeltaTime();
-  // Scratch kept between steps, so a step allocates nothing.
-  std::vector<Vector3>& positions = scratchPositions_;
-  std::vector<Quaternion>& rotations = scratchRotations_;
-  std::vector<char>& usable = scratchUsable_;
-  positions.assign(muscles.size(), Vector3(0.0f));
-  rotations.assign(muscles.size(), Quaternion(1, 0, 0, 0));
-  usable.assign(muscles.size(), 0);
+  scratch_.Reset(muscles.size());
+  std::vector<Vector3>& positions = scratch_.positions;
+  std::vector<Quaternion>& rotations = scratch_.rotations;
+  std::vector<char>& usable = scratch_.taken;
   for (std::size_t i : parentsFirst_) {
     Transform* t = muscles[i].target.Get();
     if (!t) continue;
@@ -299,12 +303,10 @@ void ActiveRagdoll::Teleport() {
 void ActiveRagdoll::Map() {
   // Each bone's blend of its animated and its physical world pose, all taken
   // before any bone moves, so a half-mapped child sits halfway between the two.
-  std::vector<Vector3>& positions = scratchPositions_;
-  std::vector<Quaternion>& rotations = scratchRotations_;
-  std::vector<char>& mapped = scratchUsable_;
-  positions.assign(muscles.size(), Vector3(0.0f));
-  rotations.assign(muscles.size(), Quaternion(1, 0, 0, 0));
-  mapped.assign(muscles.size(), 0);
+  scratch_.Reset(muscles.size());
+  std::vector<Vector3>& positions = scratch_.positions;
+  std::vector<Quaternion>& rotations = scratch_.rotations;
+  std::vector<char>& mapped = scratch_.taken;
   for (std::size_t i : parentsFirst_) {
     const Muscle& m = muscles[i];
     Transform* t = m.target.Get();

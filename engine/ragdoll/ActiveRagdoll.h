@@ -125,9 +125,19 @@ class ActiveRagdoll final : public Behaviour {
 
   std::vector<Runtime> runtime_;
   std::vector<std::size_t> parentsFirst_;  // muscle indices, each bone after its ancestors
-  std::vector<Vector3> scratchPositions_;
-  std::vector<Quaternion> scratchRotations_;
-  std::vector<char> scratchUsable_;
+  /// A world pose per muscle and whether it was taken, kept between steps so
+  /// that a step allocates nothing.
+  struct PoseScratch {
+    std::vector<Vector3> positions;
+    std::vector<Quaternion> rotations;
+    std::vector<char> taken;
+    void Reset(std::size_t muscles) {
+      positions.assign(muscles, Vector3(0.0f));
+      rotations.assign(muscles, Quaternion(1, 0, 0, 0));
+      taken.assign(muscles, 0);
+    }
+  };
+  PoseScratch scratch_;
   long long restoredFrame_ = -1;
   bool teleportPending_ = false;
 };

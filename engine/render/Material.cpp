@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 
@@ -41,8 +42,10 @@ const std::vector<Shader>& BuiltinShaders() {
 }
 
 std::map<std::string, std::shared_ptr<Material>>& AssetCache() {
-  static std::map<std::string, std::shared_ptr<Material>> cache;
-  return cache;
+  struct MaterialAssets {
+    std::map<std::string, std::shared_ptr<Material>> byPath;
+  };
+  return Services::Current().Get<MaterialAssets>().byPath;
 }
 
 }  // namespace

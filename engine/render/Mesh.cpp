@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/core/Services.h"
+
 namespace engine {
 
 namespace {
@@ -406,7 +408,10 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(const std::string& requested) {
 }
 
 std::shared_ptr<Mesh> Mesh::Primitive(const std::string& requested) {
-  static std::map<std::string, std::shared_ptr<Mesh>> cache;
+  struct Primitives {
+    std::map<std::string, std::shared_ptr<Mesh>> byName;
+  };
+  auto& cache = Services::Current().Get<Primitives>().byName;
   std::string name = CanonicalPrimitiveName(requested);
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   auto m = CreatePrimitive(name);

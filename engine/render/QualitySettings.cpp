@@ -16,6 +16,15 @@ std::vector<RenderQuality> BuiltinLevels() {
   return {low, medium, high};
 }
 
+/// The current quality with one setting changed, applied as a whole so that
+/// the level it now matches (if any) is found again.
+template <class T>
+void ApplyChanged(T RenderQuality::*setting, T value) {
+  RenderQuality q = QualitySettings::current();
+  q.*setting = value;
+  QualitySettings::Apply(q);
+}
+
 }  // namespace
 
 QualitySettings::State& QualitySettings::state() {
@@ -61,36 +70,12 @@ void QualitySettings::Apply(const RenderQuality& quality) {
   ++s.version;
 }
 
-void QualitySettings::SetRenderScale(float scale) {
-  RenderQuality q = current();
-  q.renderScale = scale;
-  Apply(q);
-}
-void QualitySettings::SetMsaaSamples(int samples) {
-  RenderQuality q = current();
-  q.msaaSamples = samples;
-  Apply(q);
-}
-void QualitySettings::SetShadowCascades(int cascades) {
-  RenderQuality q = current();
-  q.shadowCascades = cascades;
-  Apply(q);
-}
-void QualitySettings::SetShadowDistance(float distance) {
-  RenderQuality q = current();
-  q.shadowDistance = distance;
-  Apply(q);
-}
-void QualitySettings::SetShadowResolution(int pixels) {
-  RenderQuality q = current();
-  q.shadowResolution = pixels;
-  Apply(q);
-}
-void QualitySettings::SetShadows(bool enabled) {
-  RenderQuality q = current();
-  q.shadows = enabled;
-  Apply(q);
-}
+void QualitySettings::SetRenderScale(float scale) { ApplyChanged(&RenderQuality::renderScale, scale); }
+void QualitySettings::SetMsaaSamples(int samples) { ApplyChanged(&RenderQuality::msaaSamples, samples); }
+void QualitySettings::SetShadowCascades(int cascades) { ApplyChanged(&RenderQuality::shadowCascades, cascades); }
+void QualitySettings::SetShadowDistance(float distance) { ApplyChanged(&RenderQuality::shadowDistance, distance); }
+void QualitySettings::SetShadowResolution(int pixels) { ApplyChanged(&RenderQuality::shadowResolution, pixels); }
+void QualitySettings::SetShadows(bool enabled) { ApplyChanged(&RenderQuality::shadows, enabled); }
 
 void QualitySettings::SetLevels(std::vector<RenderQuality> levels) {
   for (auto& l : levels) l = Sanitized(l);

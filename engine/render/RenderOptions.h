@@ -1,10 +1,9 @@
 #pragma once
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <string>
 #include <vector>
 
-#include "engine/core/OptionChecks.h"
+#include "engine/core/Options.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -20,6 +19,12 @@ inline bool ParseSize(const std::string& text, int& width, int& height) {
   return first.ec == std::errc{} && first.ptr == begin + x && second.ec == std::errc{} &&
          second.ptr == begin + text.size() && width > 0 && height > 0 && width <= 16384 && height <= 16384;
 }
+/// Reads a size option into width and height; `refusal` is the message for anything else.
+inline Option::Reader SizeReader(int& width, int& height, std::string refusal) {
+  return [&width, &height, refusal](const std::string& text) {
+    return ParseSize(text, width, height) ? std::string() : refusal;
+  };
+}
 /// "FRAME:FILE" with FRAME >= 1.
 inline bool ParseScreenshot(const std::string& text, ScreenshotRequest& out) {
   auto colon = text.find(':');
@@ -34,47 +39,33 @@ inline bool ParseScreenshot(const std::string& text, ScreenshotRequest& out) {
 }  // namespace detail
 
 /// The screen, window and rendering options (each layer adds its own beside them).
-inline void AddRenderOptions(CLI::App& app, RenderConfig& config) {
-  app.add_option_function<std::string>(
-         "--screen",
-         [&config](const std::string& text) {
-           if (!detail::ParseSize(text, config.screenWidth, config.screenHeight)) {
-             throw CLI::ValidationError("--screen", "expected WIDTHxHEIGHT in pixels, e.g. 1080x1920");
-           }
-         },
-         "Screen resolution in pixels, WIDTHxHEIGHT (default 1080x1920, portrait)")
-      ->type_name("WxH");
-  app.add_option("--dpi", config.dpi, "Screen dots per inch (default 400)")->check(FiniteIn(10, 10000));
-  app.add_option("--refresh-rate", config.refreshRate, "Display refresh rate in Hz (default: the display's, or 60)")
-      ->check(CLI::PositiveNumber);
-  app.add_flag("--fullscreen", config.fullScreen, "Open the window full screen");
-  app.add_option_function<std::string>(
-         "--window",
-         [&config](const std::string& text) {
-           if (!detail::ParseSize(text, config.windowWidth, config.windowHeight)) {
-             throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT in pixels");
-           }
-         },
-         "Window size in pixels (default: the screen scaled to fit the desktop)")
-      ->type_name("WxH");
-  app.add_flag_callback("--no-vsync", [&config] { config.vsync = false; }, "Do not wait for the display's refresh");
-  app.add_option("--quality", config.quality, "Quality level for the whole run: Low, Medium or High (default: resolution control adapts it to the frame time)");
-  app.add_option_function<std::vector<std::string>>(
-         "--screenshot",
-         [&config](const std::vector<std::string>& specs) {
-           for (auto& spec : specs) {
-             ScreenshotRequest request;
-             if (!detail::ParseScreenshot(spec, request)) {
-               throw CLI::ValidationError("--screenshot", "expected FRAME:FILE with FRAME counted from 1, got " + spec);
-             }
-             config.screenshots.push_back(std::move(request));
-           }
-         },
-         "Save frame FRAME (from 1) as a PNG; repeatable. Works headless, without a display")
-      ->type_name("FRAME:FILE")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+inline void AddRenderOptions(OptionList& options, RenderConfig& config) {
+  options
+      .Text("--screen", detail::SizeReader(config.screenWidth, config.screenHeight, "expected WIDTHxHEIGHT in pixels, e.g. 1080x1920"),
+            "Screen resolution in pixels, WIDTHxHEIGHT (default 1080x1920, portrait)")
+      .TypeName("WxH");
+  options.Value("--dpi", config.dpi, "Screen dots per inch (default 400)").Check(OptionCheck::FiniteIn(10, 10000));
+  options.Value("--refresh-rate", config.refreshRate, "Display refresh rate in Hz (default: the display's, or 60)")
+      .Check(OptionCheck::Positive());
+  options.Flag("--fullscreen", config.fullScreen, "Open the window full screen");
+  options
+      .Text("--window", detail::SizeReader(config.windowWidth, config.windowHeight, "expected WIDTHxHEIGHT in pixels"),
+            "Window size in pixels (default: the screen scaled to fit the desktop)")
+      .TypeName("WxH");
+  options.Flag("--no-vsync", [&config] { config.vsync = false; }, "Do not wait for the display's refresh");
+  options.Value("--quality", config.quality, "Quality level for the whole run: Low, Medium or High (default: resolution control adapts it to the frame time)");
+  options
+      .EachText("--screenshot",
+                [&config](const std::string& spec) {
+                  ScreenshotRequest request;
+                  if (!detail::ParseScreenshot(spec, request)) {
+                    return "expected FRAME:FILE with FRAME counted from 1, got " + spec;
+                  }
+                  config.screenshots.push_back(std::move(request));
+                  return std::string();
+                },
+                "Save frame FRAME (from 1) as a PNG; repeatable. Works headless, without a display")
+      .TypeName("FRAME:FILE");
 }
 
 }  // namespace engine

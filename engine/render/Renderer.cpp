@@ -1,11 +1,15 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/Services.h"
+
 namespace engine {
 
 namespace {
 std::vector<Renderer*>& Registry() {
-  static std::vector<Renderer*> all;
-  return all;
+  struct Renderers {
+    std::vector<Renderer*> all;
+  };
+  return Services::Current().Get<Renderers>().all;
 }
 }  // namespace
 
@@ -49,13 +53,15 @@ void Renderer::SetMaterial(std::shared_ptr<Material> material) {
 }
 
 std::shared_ptr<Material> DefaultLineMaterial() {
-  static std::shared_ptr<Material> material = [] {
-    auto m = std::make_shared<Material>("Unlit");
-    m->name = "Default-Line";
-    m->SetRenderQueue(3000);
-    return m;
-  }();
-  return material;
+  struct LineMaterial {
+    std::shared_ptr<Material> material = [] {
+      auto m = std::make_shared<Material>("Unlit");
+      m->name = "Default-Line";
+      m->SetRenderQueue(3000);
+      return m;
+    }();
+  };
+  return Services::Current().Get<LineMaterial>().material;
 }
 
 }  // namespace engine

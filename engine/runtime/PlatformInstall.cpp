@@ -13,10 +13,10 @@
 
 namespace engine {
 
-void AddPlatformOptions(CLI::App& app, PlatformConfig& config) {
-  AddRenderOptions(app, config.render);
-  AddInputOptions(app, config.input);
-  AddAudioOptions(app, config.audio);
+void AddPlatformOptions(OptionList& options, PlatformConfig& config) {
+  AddRenderOptions(options, config.render);
+  AddInputOptions(options, config.input);
+  AddAudioOptions(options, config.audio);
 }
 
 void InstallPlatform(Engine& engine, const PlatformConfig& config) {

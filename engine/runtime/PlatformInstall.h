@@ -1,8 +1,7 @@
 #pragma once
-#include <CLI/CLI.hpp>
-
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Options.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderOptions.h"
 
@@ -16,7 +15,7 @@ struct PlatformConfig {
 };
 
 /// The platform's command-line options: window and screen, input, audio.
-void AddPlatformOptions(CLI::App& app, PlatformConfig& config);
+void AddPlatformOptions(OptionList& options, PlatformConfig& config);
 
 /// Adds every platform system an app needs: physics, particles, animation,
 /// tweens, virtual cameras, rendering (window or offscreen), input, UI, audio.

@@ -310,6 +310,12 @@ std::unique_ptr<tween_detail::TweenPlugin> VectorOf(Transform& transform, Transf
   return std::make_unique<tween_detail::ValuePlugin<Vector3>>(std::move(get), std::move(set), end);
 }
 
+std::unique_ptr<tween_detail::TweenPlugin> ShakeOf(Transform& transform, TransformProperty property, float duration,
+                                                   const Vector3& strength, const ShakeOptions& options) {
+  return std::make_unique<tween_detail::ShakePlugin>(Ref<Transform>(&transform), property, NonNegative(duration),
+                                                     strength, options);
+}
+
 }  // namespace
 
 TweenHandle Tween::Move(Transform& transform, const Vector3& to, float duration) {
@@ -344,27 +350,21 @@ TweenHandle Tween::LocalRotate(Transform& transform, const Quaternion& to, float
 
 TweenHandle Tween::ShakePosition(Transform& transform, float duration, const Vector3& strength,
                                  const ShakeOptions& options) {
-  return Make(std::make_unique<tween_detail::ShakePlugin>(Ref<Transform>(&transform), TransformProperty::LocalPosition,
-                                                          NonNegative(duration), strength, options),
-              duration, &transform);
+  return Make(ShakeOf(transform, TransformProperty::LocalPosition, duration, strength, options), duration, &transform);
 }
 TweenHandle Tween::ShakePosition(Transform& transform, float duration, float strength, const ShakeOptions& options) {
   return ShakePosition(transform, duration, Vector3(strength), options);
 }
 TweenHandle Tween::ShakeRotation(Transform& transform, float duration, const Vector3& strength,
                                  const ShakeOptions& options) {
-  return Make(std::make_unique<tween_detail::ShakePlugin>(Ref<Transform>(&transform), TransformProperty::LocalRotation,
-                                                          NonNegative(duration), strength, options),
-              duration, &transform);
+  return Make(ShakeOf(transform, TransformProperty::LocalRotation, duration, strength, options), duration, &transform);
 }
 TweenHandle Tween::ShakeRotation(Transform& transform, float duration, float strength, const ShakeOptions& options) {
   return ShakeRotation(transform, duration, Vector3(strength), options);
 }
 TweenHandle Tween::ShakeScale(Transform& transform, float duration, const Vector3& strength,
                               const ShakeOptions& options) {
-  return Make(std::make_unique<tween_detail::ShakePlugin>(Ref<Transform>(&transform), TransformProperty::LocalScale,
-                                                          NonNegative(duration), strength, options),
-              duration, &transform);
+  return Make(ShakeOf(transform, TransformProperty::LocalScale, duration, strength, options), duration, &transform);
 }
 TweenHandle Tween::ShakeScale(Transform& transform, float duration, float strength, const ShakeOptions& options) {
   return ShakeScale(transform, duration, Vector3(strength), options);

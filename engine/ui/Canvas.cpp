@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Services.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Graphic.h"
@@ -18,8 +19,10 @@ REGISTER_COMPONENT(CanvasGroup)
 namespace {
 
 std::vector<Canvas*>& Registry() {
-  static std::vector<Canvas*> all;
-  return all;
+  struct Canvases {
+    std::vector<Canvas*> all;
+  };
+  return Services::Current().Get<Canvases>().all;
 }
 
 /// Root index, then sibling indices: the object's place in a depth-first walk.

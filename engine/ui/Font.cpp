@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 
 // Private to this file so another module's copy cannot clash.
 #define STBTT_STATIC
@@ -45,8 +46,10 @@ constexpr int kPadding = 1;
 constexpr int kMaxPixelSize = 512;
 
 std::map<std::string, std::shared_ptr<Font>>& FontCache() {
-  static std::map<std::string, std::shared_ptr<Font>> cache;
-  return cache;
+  struct Fonts {
+    std::map<std::string, std::shared_ptr<Font>> byName;
+  };
+  return Services::Current().Get<Fonts>().byName;
 }
 
 const std::vector<Font::FaceSpec>& SystemFaces() {

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/Services.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/events/EventSystem.h"
 
 namespace engine {
 namespace {
 std::vector<Selectable*>& Registry() {
-  static std::vector<Selectable*> all;
-  return all;
+  struct Selectables {
+    std::vector<Selectable*> all;
+  };
+  return Services::Current().Get<Selectables>().all;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Services.h"
 
 // Kept private to this file so another module's copy of stb_image cannot clash.
 #define STB_IMAGE_STATIC
@@ -26,8 +27,10 @@ namespace engine {
 namespace {
 
 std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
-  static std::map<std::string, std::shared_ptr<Sprite>> cache;
-  return cache;
+  struct Sprites {
+    std::map<std::string, std::shared_ptr<Sprite>> byPath;
+  };
+  return Services::Current().Get<Sprites>().byPath;
 }
 
 }  // namespace

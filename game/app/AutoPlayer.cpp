@@ -133,7 +133,8 @@ Throw PlanThrow(const Sight& sight, float gain) {
 }
 }  // namespace
 
-void AutoPlayer::NewLevel(bool changed) {
+void AutoPlayer::NewLevel(bool changed, double now) {
+  levelSince_ = now;
   sight_.Clear(changed);
   finger_.Lift();
   boughtThisLevel_ = false;
@@ -151,7 +152,7 @@ void AutoPlayer::Update() {
   S state = gm->gameState();
   long long level = gm->LevelManager()->pureLevelIndex();
   bool changed = level != level_;
-  if (changed || (state == S::ChangeLevel && lastState_ != static_cast<int>(S::ChangeLevel))) NewLevel(changed);
+  if (changed || (state == S::ChangeLevel && lastState_ != static_cast<int>(S::ChangeLevel))) NewLevel(changed, now);
   level_ = level;
   lastState_ = static_cast<int>(state);
   if (state == S::Pause) {
@@ -162,6 +163,8 @@ void AutoPlayer::Update() {
     finger_.Lift();
     return;
   }
+  // Wedged somewhere it cannot fart its way out of, a person starts the level again.
+  if (now - levelSince_ > kRestartAfterSeconds && PressRestart(now)) return;
   sight_.Look(now);
   const Sight* seen = sight_.Recalled(now);
   if (!seen || seen->state == State::Dead || seen->state == State::Clear) {
@@ -207,6 +210,18 @@ void AutoPlayer::Shop(double now) {
   // Then the tap that starts the level, well above the shop's buttons.
   finger_.AimAt({Width() * 0.5f, Height() * 0.7f});
   finger_.TryPress(now);
+}
+
+bool AutoPlayer::PressRestart(double now) {
+  engine::Button* button = GameManager::instance()->LevelManager()->resetButton.Get();
+  if (tapping_ || !button || !button->interactable || !button->gameObject().activeInHierarchy()) return false;
+  if (finger_.down()) {
+    finger_.TryRelease(now);
+    return true;
+  }
+  finger_.AimAt(CentreOf(*button));
+  if (finger_.TryPress(now)) tapping_ = true;
+  return true;
 }
 
 void AutoPlayer::Tap(double now) {

@@ -19,6 +19,9 @@ class AutoPlayer : public engine::Behaviour {
   void Update() override;
 
   enum class Scheme { HoldAndDrag, Swipe, TapToDash, AimAndFire, Roll };
+  /// A level not finished in this time is started again. Longer than a
+  /// playthrough's try, which gives a level up first when one is running.
+  static constexpr double kRestartAfterSeconds = 90;
 
  private:
   void Shop(double now);
@@ -33,7 +36,9 @@ class AutoPlayer : public engine::Behaviour {
   /// A tap: down, then up as soon as a tap has lasted.
   void Tap(double now);
   /// Starts a level afresh; a level not played before has nothing of its layout remembered.
-  void NewLevel(bool changed);
+  void NewLevel(bool changed, double now);
+  /// Works the HUD's restart button; false when there is none to press.
+  bool PressRestart(double now);
 
   AutoFinger finger_;
   SightMemory sight_;
@@ -42,6 +47,8 @@ class AutoPlayer : public engine::Behaviour {
   int lastState_ = -1;
   bool boughtThisLevel_ = false;
   bool tapping_ = false;
+  /// When the level (or its latest restart) began.
+  double levelSince_ = 0;
   /// A swipe under way: its end point on the screen.
   std::optional<engine::Vector2> swipeEnd_;
   /// Where the last jump started and where it was meant to come down.

@@ -1,16 +1,17 @@
 #include "game/app/GameCommandLine.h"
 
-#include <CLI/CLI.hpp>
-
 #include "engine/core/CommandLine.h"
+#include "game/app/CliOptions.h"
 
 namespace game {
 
 void GameCommandLine::AddTo(CLI::App& app) {
-  engine::AddEngineOptions(app, config, logLevel_);
-  engine::AddPlatformOptions(app, platform);
-  Vexlo::HyperCasual::AddKitOptions(app, kit);
-  AddGameOptions(app, game);
+  engine::OptionList options;
+  engine::AddEngineOptions(options, config, logLevel_);
+  engine::AddPlatformOptions(options, platform);
+  Vexlo::HyperCasual::AddKitOptions(options, kit);
+  AddGameOptions(options, game);
+  game::AddOptions(app, options);
 }
 
 void GameCommandLine::Apply() { engine::ApplyLogLevel(config, logLevel_); }

@@ -6,6 +6,10 @@
 #include "game/app/GameOptions.h"
 #include "kit/system/KitInstall.h"
 
+namespace CLI {
+class App;
+}
+
 namespace game {
 
 /// Every layer's options of a game run, declared on one command line, so the

@@ -1,8 +1,7 @@
 #include "game/app/GameOptions.h"
 
-#include <CLI/CLI.hpp>
-
 #include "engine/core/Engine.h"
+#include "engine/core/Options.h"
 #include "engine/core/Template.h"
 #include "game/app/AutoPlayer.h"
 #include "game/app/ContactSheet.h"
@@ -20,19 +19,18 @@ GameOptions& Options() {
 
 const GameOptions& GameOptions::Current() { return Options(); }
 
-void AddGameOptions(CLI::App& app, GameOptions& options) {
-  app.add_option("--level-table", options.levelTable, "Play this level table (under LevelTables/) instead of the A/B test's");
-  app.add_flag("--autoplay", options.autoplay, "Let the built-in player play with the pointer");
-  app.add_flag("--print-results", options.printResults, "Print each level's result as it happens");
-  app.add_option("--level", options.level, "Play only this level of the table, over and over (its name, e.g. Level3, or its place from 1)");
-  app.add_option("--check-levels", options.checkTables,
-                 "Check every level of these tables (all when none is named) and exit non-zero on any error")
-      ->expected(0, -1)
-      ->type_name("[TABLE...]");
-  app.add_option("--contact-sheet", options.contactSheet,
-                 "Write one PNG with a labelled picture of every level of the table at its start, then quit");
-  app.add_flag("--playthrough", options.playthrough,
-               "Play every level of the table once with the autoplayer; exit 1 when one is not cleared within 3 tries of 60 s");
+void AddGameOptions(engine::OptionList& list, GameOptions& options) {
+  list.Value("--level-table", options.levelTable, "Play this level table (under LevelTables/) instead of the A/B test's");
+  list.Flag("--autoplay", options.autoplay, "Let the built-in player play with the pointer");
+  list.Flag("--print-results", options.printResults, "Print each level's result as it happens");
+  list.Value("--level", options.level, "Play only this level of the table, over and over (its name, e.g. Level3, or its place from 1)");
+  list.List("--check-levels", options.checkTables,
+            "Check every level of these tables (all when none is named) and exit non-zero on any error")
+      .TypeName("[TABLE...]");
+  list.Value("--contact-sheet", options.contactSheet,
+             "Write one PNG with a labelled picture of every level of the table at its start, then quit");
+  list.Flag("--playthrough", options.playthrough,
+            "Play every level of the table once with the autoplayer; exit 1 when one is not cleared within 3 tries of 60 s");
 }
 
 void InstallGame(engine::Engine& engine, const GameOptions& options) {

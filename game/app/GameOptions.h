@@ -2,12 +2,10 @@
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-}
 namespace engine {
 class Engine;
-}
+class OptionList;
+}  // namespace engine
 
 namespace game {
 
@@ -33,7 +31,7 @@ struct GameOptions {
   static const GameOptions& Current();
 };
 
-void AddGameOptions(CLI::App& app, GameOptions& options);
+void AddGameOptions(engine::OptionList& list, GameOptions& options);
 /// Builds the game scene (and the autoplayer when asked) in the engine's scene.
 void InstallGame(engine::Engine& engine, const GameOptions& options);
 

@@ -120,89 +120,93 @@ void AdService::ProcessMediationSdkConfiguration() {
 void AdService::SetupMediationSdkCallbacks() {
   Unsubscribe();
   const std::string banner = BannerUnit();
-  if (!banner.empty()) {
-    subscriptions_.push_back(Subscribe(
-        sdk->Banner.OnAdRevenuePaidEvent,
-        [this](const std::string&, const AdInfo& info) {
-          currentBannerClicked = false;
-          OnRevenuePaid("banner", info);
-        },
-        sdk));
-    subscriptions_.push_back(Subscribe(
-        sdk->Banner.OnAdClickedEvent,
-        [this](const std::string&, const AdInfo&) {
-          if (currentBannerClicked) return;
-          currentBannerClicked = true;
-          if (analytics) analytics->AddEvent("vx_ad_click", {Analytics::Param("placement", "banner")});
-        },
-        sdk));
-    // Shown on its first load, and from then on until hidden.
-    bannerLoadedSubscription_ = sdk->Banner.OnAdLoadedEvent.Add([this](const std::string& id, const AdInfo&) {
-      sdk->ShowBanner(id);
-      sdk->Banner.OnAdLoadedEvent.Remove(bannerLoadedSubscription_);
-      bannerLoadedSubscription_ = 0;
-    });
-    sdk->CreateBanner(banner, BannerPosition::BottomCenter);
-    sdk->SetBannerBackgroundColor(banner, {0.75f, 0.75f, 0.75f, 0.75f});
-  }
+  if (!banner.empty()) SetupBannerCallbacks(banner);
+  if (!InterstitialUnit().empty()) SetupInterstitialCallbacks();
+  if (!RewardedUnit().empty()) SetupRewardedCallbacks();
+}
 
-  if (!InterstitialUnit().empty()) {
-    auto& e = sdk->Interstitial;
-    subscriptions_.push_back(Subscribe(
-        e.OnAdDisplayFailedEvent,
-        [this](const std::string&, const AdErrorInfo&, const AdInfo&) {
-          if (analytics) analytics->AddErrorEvent("AddService.InterstitialDisplayFailed");
-          interstitialLoadTimer = kLoadSoon;
-          playing_ = false;
-        },
-        sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdHiddenEvent,
-        [this](const std::string&, const AdInfo&) {
-          interstitialLoadTimer = kLoadSoon;
-          playing_ = false;
-          lastAdShown_ = true;
-        },
-        sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdRevenuePaidEvent, [this](const std::string&, const AdInfo& info) { OnRevenuePaid("interstitial", info); },
-        sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdLoadFailedEvent, [this](const std::string&, const AdErrorInfo&) { OnInterstitialLoadFailed(); }, sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdClickedEvent, [this](const std::string&, const AdInfo&) { OnFullScreenAdClicked("interstitial"); }, sdk));
-    interstitialLoadTimer = kLoadSoon;
-  }
+void AdService::SetupBannerCallbacks(const std::string& banner) {
+  subscriptions_.push_back(Subscribe(
+      sdk->Banner.OnAdRevenuePaidEvent,
+      [this](const std::string&, const AdInfo& info) {
+        currentBannerClicked = false;
+        OnRevenuePaid("banner", info);
+      },
+      sdk));
+  subscriptions_.push_back(Subscribe(
+      sdk->Banner.OnAdClickedEvent,
+      [this](const std::string&, const AdInfo&) {
+        if (currentBannerClicked) return;
+        currentBannerClicked = true;
+        if (analytics) analytics->AddEvent("vx_ad_click", {Analytics::Param("placement", "banner")});
+      },
+      sdk));
+  // Shown on its first load, and from then on until hidden.
+  bannerLoadedSubscription_ = sdk->Banner.OnAdLoadedEvent.Add([this](const std::string& id, const AdInfo&) {
+    sdk->ShowBanner(id);
+    sdk->Banner.OnAdLoadedEvent.Remove(bannerLoadedSubscription_);
+    bannerLoadedSubscription_ = 0;
+  });
+  sdk->CreateBanner(banner, BannerPosition::BottomCenter);
+  sdk->SetBannerBackgroundColor(banner, {0.75f, 0.75f, 0.75f, 0.75f});
+}
 
-  if (!RewardedUnit().empty()) {
-    auto& e = sdk->Rewarded;
-    auto afterClose = [this] { rewardedLoadTimer = lastRewardedReceived_ ? kParked : kLoadSoon; };
-    subscriptions_.push_back(Subscribe(
-        e.OnAdDisplayFailedEvent,
-        [this, afterClose](const std::string&, const AdErrorInfo&, const AdInfo&) {
-          if (analytics) analytics->AddErrorEvent("AddService.RewardedDisplayFailed");
-          playing_ = false;
-          afterClose();
-        },
-        sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdHiddenEvent,
-        [this, afterClose](const std::string&, const AdInfo&) {
-          playing_ = false;
-          lastAdShown_ = true;
-          afterClose();
-        },
-        sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdRevenuePaidEvent, [this](const std::string&, const AdInfo& info) { OnRevenuePaid("rewarded", info); },
-        sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdReceivedRewardEvent, [this](const std::string&, const AdInfo&) { lastRewardedReceived_ = true; }, sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdLoadFailedEvent, [this](const std::string&, const AdErrorInfo&) { OnRewardedLoadFailed(); }, sdk));
-    subscriptions_.push_back(Subscribe(
-        e.OnAdClickedEvent, [this](const std::string&, const AdInfo&) { OnFullScreenAdClicked("rewarded"); }, sdk));
-  }
+void AdService::SetupInterstitialCallbacks() {
+  auto& e = sdk->Interstitial;
+  subscriptions_.push_back(Subscribe(
+      e.OnAdDisplayFailedEvent,
+      [this](const std::string&, const AdErrorInfo&, const AdInfo&) {
+        if (analytics) analytics->AddErrorEvent("AddService.InterstitialDisplayFailed");
+        interstitialLoadTimer = kLoadSoon;
+        playing_ = false;
+      },
+      sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdHiddenEvent,
+      [this](const std::string&, const AdInfo&) {
+        interstitialLoadTimer = kLoadSoon;
+        playing_ = false;
+        lastAdShown_ = true;
+      },
+      sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdRevenuePaidEvent, [this](const std::string&, const AdInfo& info) { OnRevenuePaid("interstitial", info); },
+      sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdLoadFailedEvent, [this](const std::string&, const AdErrorInfo&) { OnInterstitialLoadFailed(); }, sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdClickedEvent, [this](const std::string&, const AdInfo&) { OnFullScreenAdClicked("interstitial"); }, sdk));
+  interstitialLoadTimer = kLoadSoon;
+}
+
+void AdService::SetupRewardedCallbacks() {
+  auto& e = sdk->Rewarded;
+  auto afterClose = [this] { rewardedLoadTimer = lastRewardedReceived_ ? kParked : kLoadSoon; };
+  subscriptions_.push_back(Subscribe(
+      e.OnAdDisplayFailedEvent,
+      [this, afterClose](const std::string&, const AdErrorInfo&, const AdInfo&) {
+        if (analytics) analytics->AddErrorEvent("AddService.RewardedDisplayFailed");
+        playing_ = false;
+        afterClose();
+      },
+      sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdHiddenEvent,
+      [this, afterClose](const std::string&, const AdInfo&) {
+        playing_ = false;
+        lastAdShown_ = true;
+        afterClose();
+      },
+      sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdRevenuePaidEvent, [this](const std::string&, const AdInfo& info) { OnRevenuePaid("rewarded", info); },
+      sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdReceivedRewardEvent, [this](const std::string&, const AdInfo&) { lastRewardedReceived_ = true; }, sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdLoadFailedEvent, [this](const std::string&, const AdErrorInfo&) { OnRewardedLoadFailed(); }, sdk));
+  subscriptions_.push_back(Subscribe(
+      e.OnAdClickedEvent, [this](const std::string&, const AdInfo&) { OnFullScreenAdClicked("rewarded"); }, sdk));
 }
 
 void AdService::Unsubscribe() {

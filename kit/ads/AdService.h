@@ -90,6 +90,9 @@ class AdService : public engine::Behaviour {
   engine::Routine CoInitializeMediationSdk();
   engine::Routine CoWaitAd();
   void SetupMediationSdkCallbacks();
+  void SetupBannerCallbacks(const std::string& banner);
+  void SetupInterstitialCallbacks();
+  void SetupRewardedCallbacks();
   void ProcessMediationSdkConfiguration();
   void RequestInterstitialLoad();
   void RequestRewardedLoad();

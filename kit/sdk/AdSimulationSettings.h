@@ -2,11 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Options.h"
 #include "engine/core/Reflection.h"
-
-namespace CLI {
-class App;
-}
 
 namespace Vexlo::HyperCasual {
 
@@ -53,6 +50,6 @@ struct AdSimulationSettings {
 };
 
 /// The ad simulation's command-line options.
-void AddAdOptions(CLI::App& app, AdSimulationSettings& settings);
+void AddAdOptions(engine::OptionList& options, AdSimulationSettings& settings);
 
 }  // namespace Vexlo::HyperCasual

@@ -1,25 +1,22 @@
 #include "kit/sdk/ReviewSdk.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/core/OptionChecks.h"
 #include "engine/core/Template.h"
 #include "kit/sdk/ReviewDialog.h"
 #include "engine/core/Time.h"
 
 namespace Vexlo::HyperCasual {
 
-void AddReviewOptions(CLI::App& app, ReviewSimulationSettings& s) {
+void AddReviewOptions(engine::OptionList& options, ReviewSimulationSettings& s) {
   const char* group = "Store review simulation";
-  app.add_flag("--review-request-fails", s.requestFails, "The in-app review request step fails")->group(group);
-  app.add_flag("--review-launch-fails", s.launchFails, "The in-app review launch step fails")->group(group);
-  app.add_option("--review-show-dialog", s.showDialog, "Whether the review service shows its dialog (true/false)")
-      ->group(group);
-  app.add_option("--review-dialog-seconds", s.dialogSeconds, "Seconds before a simulated user closes the dialog")
-      ->check(engine::FiniteIn(0, 3600))->group(group);
+  options.Flag("--review-request-fails", s.requestFails, "The in-app review request step fails").Group(group);
+  options.Flag("--review-launch-fails", s.launchFails, "The in-app review launch step fails").Group(group);
+  options.Value("--review-show-dialog", s.showDialog, "Whether the review service shows its dialog (true/false)")
+      .Group(group);
+  options.Value("--review-dialog-seconds", s.dialogSeconds, "Seconds before a simulated user closes the dialog")
+      .Check(engine::OptionCheck::FiniteIn(0, 3600)).Group(group);
 }
 
 std::string_view ReviewErrorName(ReviewErrorCode code) {

@@ -5,11 +5,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Options.h"
 #include "engine/core/Reflection.h"
-
-namespace CLI {
-class App;
-}
 
 namespace Vexlo::HyperCasual {
 
@@ -33,7 +30,7 @@ struct ReviewSimulationSettings {
   REFLECT(requestFails, launchFails, requestSeconds, showDialog, dialogSeconds, autoClose)
 };
 
-void AddReviewOptions(CLI::App& app, ReviewSimulationSettings& settings);
+void AddReviewOptions(engine::OptionList& options, ReviewSimulationSettings& settings);
 
 /// The review service's answers.
 enum class ReviewErrorCode { NoError, PlayStoreNotFound, ErrorRequestingFlow, ErrorLaunchingFlow, InvalidRequest };

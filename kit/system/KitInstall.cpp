@@ -1,7 +1,5 @@
 #include "kit/system/KitInstall.h"
 
-#include <CLI/CLI.hpp>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -13,17 +11,17 @@
 
 namespace Vexlo::HyperCasual {
 
-void AddKitOptions(CLI::App& app, KitConfig& config) {
-  app.add_flag("--offline", config.offline, "Start with no network connection (F8 in the window toggles it)")
-      ->group("Device");
-  app.add_option("--language", config.language, "Device language: en, ja, zh, zh-Hans, zh-Hant, or another tag")
-      ->group("Device")
-      ->check([](const std::string& text) {
+void AddKitOptions(engine::OptionList& options, KitConfig& config) {
+  options.Flag("--offline", config.offline, "Start with no network connection (F8 in the window toggles it)")
+      .Group("Device");
+  options.Value("--language", config.language, "Device language: en, ja, zh, zh-Hans, zh-Hant, or another tag")
+      .Group("Device")
+      .Check(engine::OptionCheck::Custom([](const std::string& text) {
         SystemLanguage language;
         return DeviceStatus::ParseLanguage(text, language) ? std::string() : "unknown language \"" + text + "\"";
-      });
-  AddAdOptions(app, config.ads);
-  AddReviewOptions(app, config.review);
+      }));
+  AddAdOptions(options, config.ads);
+  AddReviewOptions(options, config.review);
 }
 
 void InstallKit(engine::Engine& engine, const KitConfig& config) {

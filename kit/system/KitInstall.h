@@ -2,13 +2,10 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Options.h"
 
 #include "kit/sdk/AdSimulationSettings.h"
 #include "kit/sdk/ReviewSdk.h"
-
-namespace CLI {
-class App;
-}
 
 namespace Vexlo::HyperCasual {
 
@@ -25,7 +22,7 @@ struct KitConfig {
 };
 
 /// --offline, --language, and the ad and store-review simulation options.
-void AddKitOptions(CLI::App& app, KitConfig& config);
+void AddKitOptions(engine::OptionList& options, KitConfig& config);
 
 /// Sets the device status and adds the stand-ins for the phone's ad-mediation
 /// and in-app review services to the engine. In a window, F8 toggles network

@@ -1,14 +1,12 @@
 #include "kit/vibration/Vibrator.h"
 
 #include "engine/core/ErrorBoundary.h"
+#include "engine/core/Services.h"
 #include "kit/sdk/Haptics.h"
 
 namespace Vexlo::HyperCasual {
 
-Vibrator& Vibrator::Instance() {
-  static Vibrator instance;
-  return instance;
-}
+Vibrator& Vibrator::Instance() { return engine::Services::Current().Get<Vibrator>(); }
 
 Vibrator::Vibrator(TimeSource now) : now_(now ? std::move(now) : TimeSource(&Clock::now)) {
   enabled_ = sdk::Haptics::HasVibrator();

@@ -14,7 +14,7 @@ class Vibrator {
   using Clock = std::chrono::steady_clock;
   using TimeSource = std::function<Clock::time_point()>;
 
-  /// The process's vibrator, created on first use.
+  /// The running engine's vibrator, created on first use.
   static Vibrator& Instance();
 
   /// `now` defaults to the steady clock: a wall clock set back by the user

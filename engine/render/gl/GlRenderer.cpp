@@ -477,14 +477,7 @@ void GlRenderer::Collect(const Camera* camera, bool shadows) {
     parts_.clear();
     r->AppendParts(parts_);
     const Material* material = r->sharedMaterial().get();
-    int program = kUnlit;
-    if (material && material->shader()) {
-      switch (material->shader()->kind()) {
-        case Shader::Kind::Unlit: program = kUnlit; break;
-        case Shader::Kind::Lit: program = kLit; break;
-        case Shader::Kind::Toon: program = kToon; break;
-      }
-    }
+    int program = ProgramFor(material);
     bool blended = material && material->transparent();
     bool outlined = visible && program == kToon && !blended && material->GetFloat("_OutlineWidth") > 0.0f;
     for (const RenderPart& part : parts_) {
@@ -519,6 +512,20 @@ void GlRenderer::Collect(const Camera* camera, bool shadows) {
       if (outlined) outlineOrder_.push_back(index);
     }
   }
+  SortDrawOrders();
+}
+
+int GlRenderer::ProgramFor(const Material* material) {
+  if (!material || !material->shader()) return kUnlit;
+  switch (material->shader()->kind()) {
+    case Shader::Kind::Unlit: return kUnlit;
+    case Shader::Kind::Lit: return kLit;
+    case Shader::Kind::Toon: return kToon;
+  }
+  return kUnlit;
+}
+
+void GlRenderer::SortDrawOrders() {
   auto queueOf = [&](const DrawItem& i) { return i.material ? i.material->renderQueue() : 2000; };
   std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [&](int a, int b) {
     const DrawItem &x = items_[static_cast<std::size_t>(a)], &y = items_[static_cast<std::size_t>(b)];
@@ -576,6 +583,14 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
   const Camera* camera = Camera::main();
   const Light* light = Light::mainLight();
   if (!camera || !light || !hasCasterBounds_) return;
+  int resolution = ShadowMapResolution(quality);
+  EnsureShadowMap(resolution);
+  cascades_ = std::clamp(quality.shadowCascades, 1, 2);
+  FitCascades(*camera, *light, quality, resolution);
+  DrawCasters(resolution);
+}
+
+int GlRenderer::ShadowMapResolution(const RenderQuality& quality) {
   // The map keeps its texels per screen pixel when the render scale drops, so
   // a lower scale saves in the shadow pass as well (a power of two, 256 at least).
   int resolution = quality.shadowResolution;
@@ -583,10 +598,12 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
     int scaled = std::max(256, static_cast<int>(static_cast<float>(resolution) * quality.renderScale));
     while (resolution / 2 >= scaled) resolution /= 2;
   }
-  EnsureShadowMap(resolution);
-  cascades_ = std::clamp(quality.shadowCascades, 1, 2);
-  float nearZ = camera->nearClipPlane;
-  float farZ = std::max(nearZ + 0.01f, std::min(quality.shadowDistance, camera->farClipPlane));
+  return resolution;
+}
+
+void GlRenderer::FitCascades(const Camera& camera, const Light& light, const RenderQuality& quality, int resolution) {
+  float nearZ = camera.nearClipPlane;
+  float farZ = std::max(nearZ + 0.01f, std::min(quality.shadowDistance, camera.farClipPlane));
   float splits[3] = {nearZ, farZ, farZ};
   if (cascades_ == 2) splits[1] = nearZ + (farZ - nearZ) * 0.3f;
 
@@ -601,7 +618,7 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
     Vector3 centre(0.0f);
     for (int k = 0; k < 8; ++k) {
       Vector3 viewport(k & 1 ? 1.0f : 0.0f, k & 2 ? 1.0f : 0.0f, k & 4 ? splits[c + 1] : splits[c]);
-      corners[k] = camera->ViewportToWorldPoint(viewport);
+      corners[k] = camera.ViewportToWorldPoint(viewport);
       centre += corners[k];
     }
     centre /= 8.0f;
@@ -623,9 +640,11 @@ void GlRenderer::DrawShadows(const RenderQuality& quality) {
     if (c == 0) depthRange0 = zFar - zNear;
   }
   frame_.shadowParams = Vector4(static_cast<float>(cascades_), splits[1], farZ, 0.1f * farZ);
-  frame_.shadowTexel = Vector4(texelWorld[0] * light->shadowNormalBias, texelWorld[1] * light->shadowNormalBias,
-                               light->shadowBias * texelWorld[0] / std::max(depthRange0, 1e-3f), 1.0f / static_cast<float>(resolution));
+  frame_.shadowTexel = Vector4(texelWorld[0] * light.shadowNormalBias, texelWorld[1] * light.shadowNormalBias,
+                               light.shadowBias * texelWorld[0] / std::max(depthRange0, 1e-3f), 1.0f / static_cast<float>(resolution));
+}
 
+void GlRenderer::DrawCasters(int resolution) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
@@ -735,57 +754,8 @@ void GlRenderer::DrawParticles(const Camera& camera) {
   Vector3 cameraPos = camera.transform().position();
   Quaternion rotation = camera.transform().rotation();
   Vector3 right = rotation * Math::Right, up = rotation * Math::Up, forward = rotation * Math::Forward;
-
-  particleBatchOrder_.clear();
-  for (std::size_t b = 0; b < batches.size(); ++b) {
-    if (batches[b].count > 0 && batches[b].first + batches[b].count <= billboards.size()) {
-      particleBatchOrder_.push_back(static_cast<int>(b));
-    }
-  }
-  // Batches of one sorting order draw far to near by their mean depth.
-  auto meanDepth = [&](const ParticleBatch& batch) {
-    float sum = 0;
-    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) sum += glm::dot(billboards[i].position - cameraPos, forward);
-    return sum / static_cast<float>(batch.count);
-  };
-  particleOrder_.clear();
-  for (int b : particleBatchOrder_) particleOrder_.push_back({meanDepth(batches[static_cast<std::size_t>(b)]), b});
-  std::sort(particleOrder_.begin(), particleOrder_.end(), [&](auto& x, auto& y) {
-    int ox = batches[static_cast<std::size_t>(x.second)].sortingOrder, oy = batches[static_cast<std::size_t>(y.second)].sortingOrder;
-    if (ox != oy) return ox < oy;
-    if (x.first != y.first) return x.first > y.first;
-    return x.second < y.second;
-  });
-  particleBatchOrder_.clear();
-  for (auto& entry : particleOrder_) particleBatchOrder_.push_back(entry.second);
-
-  coloredVertices_.clear();
-  // Each batch's quads are laid out far to near; the batch's first quad index is remembered in particleOrder_.
-  particleOrder_.clear();
-  std::vector<std::pair<float, int>>& depthScratch = depthScratch_;
-  for (int b : particleBatchOrder_) {
-    const ParticleBatch& batch = batches[static_cast<std::size_t>(b)];
-    particleOrder_.push_back({static_cast<float>(coloredVertices_.size() / 4), b});
-    depthScratch.clear();
-    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) {
-      depthScratch.push_back({glm::dot(billboards[i].position - cameraPos, forward), static_cast<int>(i)});
-    }
-    std::sort(depthScratch.begin(), depthScratch.end(), [](auto& x, auto& y) {
-      return x.first != y.first ? x.first > y.first : x.second < y.second;
-    });
-    for (auto& [depth, i] : depthScratch) {
-      const ParticleBillboard& p = billboards[static_cast<std::size_t>(i)];
-      float a = p.rotation * Mathf::Deg2Rad;
-      float ca = std::cos(a), sa = std::sin(a);
-      Vector3 r = (right * ca + up * sa) * (p.size * 0.5f);
-      Vector3 u = (up * ca - right * sa) * (p.size * 0.5f);
-      Vector4 color = ToVec(p.color);
-      coloredVertices_.push_back({p.position - r - u, {0, 0}, color});
-      coloredVertices_.push_back({p.position + r - u, {1, 0}, color});
-      coloredVertices_.push_back({p.position + r + u, {1, 1}, color});
-      coloredVertices_.push_back({p.position - r + u, {0, 1}, color});
-    }
-  }
+  OrderParticleBatches(cameraPos, forward);
+  LayOutParticleQuads(cameraPos, right, up, forward);
   std::size_t quads = coloredVertices_.size() / 4;
   EnsureQuadIndices(quads);
   UploadStream(dynamicVbo_, dynamicVboBytes_, coloredVertices_.data(), coloredVertices_.size() * sizeof(ColoredVertex));
@@ -816,6 +786,66 @@ void GlRenderer::DrawParticles(const Camera& camera) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::OrderParticleBatches(const Vector3& cameraPos, const Vector3& forward) {
+  const auto& batches = ParticleDrawList::batches();
+  const auto& billboards = ParticleDrawList::billboards();
+  particleBatchOrder_.clear();
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    if (batches[b].count > 0 && batches[b].first + batches[b].count <= billboards.size()) {
+      particleBatchOrder_.push_back(static_cast<int>(b));
+    }
+  }
+  // Batches of one sorting order draw far to near by their mean depth.
+  auto meanDepth = [&](const ParticleBatch& batch) {
+    float sum = 0;
+    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) sum += glm::dot(billboards[i].position - cameraPos, forward);
+    return sum / static_cast<float>(batch.count);
+  };
+  particleOrder_.clear();
+  for (int b : particleBatchOrder_) particleOrder_.push_back({meanDepth(batches[static_cast<std::size_t>(b)]), b});
+  std::sort(particleOrder_.begin(), particleOrder_.end(), [&](auto& x, auto& y) {
+    int ox = batches[static_cast<std::size_t>(x.second)].sortingOrder, oy = batches[static_cast<std::size_t>(y.second)].sortingOrder;
+    if (ox != oy) return ox < oy;
+    if (x.first != y.first) return x.first > y.first;
+    return x.second < y.second;
+  });
+  particleBatchOrder_.clear();
+  for (auto& entry : particleOrder_) particleBatchOrder_.push_back(entry.second);
+}
+
+void GlRenderer::LayOutParticleQuads(const Vector3& cameraPos, const Vector3& right, const Vector3& up,
+                                     const Vector3& forward) {
+  const auto& batches = ParticleDrawList::batches();
+  const auto& billboards = ParticleDrawList::billboards();
+  coloredVertices_.clear();
+  // Each batch's quads are laid out far to near; the batch's first quad index is remembered in particleOrder_.
+  particleOrder_.clear();
+  std::vector<std::pair<float, int>>& depthScratch = depthScratch_;
+  for (int b : particleBatchOrder_) {
+    const ParticleBatch& batch = batches[static_cast<std::size_t>(b)];
+    particleOrder_.push_back({static_cast<float>(coloredVertices_.size() / 4), b});
+    depthScratch.clear();
+    for (std::size_t i = batch.first; i < batch.first + batch.count; ++i) {
+      depthScratch.push_back({glm::dot(billboards[i].position - cameraPos, forward), static_cast<int>(i)});
+    }
+    std::sort(depthScratch.begin(), depthScratch.end(), [](auto& x, auto& y) {
+      return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
+    for (auto& [depth, i] : depthScratch) {
+      const ParticleBillboard& p = billboards[static_cast<std::size_t>(i)];
+      float a = p.rotation * Mathf::Deg2Rad;
+      float ca = std::cos(a), sa = std::sin(a);
+      Vector3 r = (right * ca + up * sa) * (p.size * 0.5f);
+      Vector3 u = (up * ca - right * sa) * (p.size * 0.5f);
+      Vector4 color = ToVec(p.color);
+      coloredVertices_.push_back({p.position - r - u, {0, 0}, color});
+      coloredVertices_.push_back({p.position + r - u, {1, 0}, color});
+      coloredVertices_.push_back({p.position + r + u, {1, 1}, color});
+      coloredVertices_.push_back({p.position - r + u, {0, 1}, color});
+    }
+  }
 }
 
 void GlRenderer::EnsureQuadIndices(std::size_t quads) {

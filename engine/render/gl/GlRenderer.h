@@ -111,13 +111,26 @@ class GlRenderer {
   void EnsureTarget(Target& t, int width, int height, int samples, bool depth);
   void EnsureShadowMap(int resolution);
   void Collect(const Camera* camera, bool shadows);
+  static int ProgramFor(const Material* material);
+  /// Opaque items by queue, program, material and mesh (fewest state changes);
+  /// outlines by material; blended ones back to front within their queue and sorting order.
+  void SortDrawOrders();
   void SetupFrame(const Camera& camera, const Light* light, const RenderQuality& quality, int sceneWidth,
                   int sceneHeight, bool& shadows);
   void DrawShadows(const RenderQuality& quality);
+  static int ShadowMapResolution(const RenderQuality& quality);
+  /// Each cascade's light projection around its slice of the view, and the frame's shadow uniforms.
+  void FitCascades(const Camera& camera, const Light& light, const RenderQuality& quality, int resolution);
+  /// The casters' depth into each cascade's layer of the map.
+  void DrawCasters(int resolution);
   void DrawScene(const Camera& camera);
   void DrawMeshItem(const DrawItem& item, int program);
   void BuildRibbon(const Renderer& renderer, const Vector3& cameraPos, const Vector3& cameraForward, bool orthographic);
   void DrawParticles(const Camera& camera);
+  /// The drawable batches by sorting order, then far to near by their mean depth.
+  void OrderParticleBatches(const Vector3& cameraPos, const Vector3& forward);
+  /// Each batch's billboards as camera-facing quads, far to near; the first quad of each batch in `particleOrder_`.
+  void LayOutParticleQuads(const Vector3& cameraPos, const Vector3& right, const Vector3& up, const Vector3& forward);
   void DrawUi();
   void EnsureQuadIndices(std::size_t quads);
   void UseProgram(int program);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/Services.h"
+
 namespace engine {
 namespace {
 std::vector<BaseRaycaster*>& Registry() {
-  static std::vector<BaseRaycaster*> all;
-  return all;
+  struct Raycasters {
+    std::vector<BaseRaycaster*> all;
+  };
+  return Services::Current().Get<Raycasters>().all;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
@@ -18,12 +19,16 @@ REGISTER_COMPONENT(EventSystem)
 
 namespace {
 std::vector<EventSystem*>& Registry() {
-  static std::vector<EventSystem*> all;
-  return all;
+  struct EventSystems {
+    std::vector<EventSystem*> all;
+  };
+  return Services::Current().Get<EventSystems>().all;
 }
 Ref<EventSystem>& Chosen() {
-  static Ref<EventSystem> chosen;
-  return chosen;
+  struct Chosen {
+    Ref<EventSystem> current;
+  };
+  return Services::Current().Get<Chosen>().current;
 }
 }  // namespace
 

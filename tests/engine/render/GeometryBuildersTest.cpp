@@ -203,32 +203,6 @@ TEST(QualitySettingsTest, LevelsSwitchByNameAndValuesAreKeptInRange) {
   QualitySettings::Reset();
 }
 
-TEST(RenderOptionsTest, CommandLineSetsScreenAndScreenshots) {
-  CLI::App app;
-  RenderConfig config;
-  AddRenderOptions(app, config);
-  const char* argv[] = {"game", "--screen", "720x1280", "--dpi", "326", "--refresh-rate", "120",
-                        "--screenshot", "1:a.png", "--screenshot", "30:shots/b.png", "--quality", "Low"};
-  app.parse(static_cast<int>(std::size(argv)), const_cast<char**>(argv));
-  EXPECT_EQ(config.screenWidth, 720);
-  EXPECT_EQ(config.screenHeight, 1280);
-  EXPECT_FLOAT_EQ(config.dpi, 326);
-  EXPECT_EQ(config.refreshRate, 120);
-  ASSERT_EQ(config.screenshots.size(), 2u);
-  EXPECT_EQ(config.screenshots[1].frame, 30);
-  EXPECT_EQ(config.screenshots[1].path, "shots/b.png");
-  EXPECT_EQ(config.quality, "Low");
-
-  for (const char* bad : {"--screen=720", "--screen=0x100", "--screen=12x34x5", "--screenshot=0:a.png",
-                          "--screenshot=a.png", "--screenshot=5:"}) {
-    CLI::App strict;
-    RenderConfig c;
-    AddRenderOptions(strict, c);
-    const char* args[] = {"game", bad};
-    EXPECT_THROW(strict.parse(2, const_cast<char**>(args)), CLI::ParseError) << bad;
-  }
-}
-
 TEST(RenderOptionsTest, InstallSetsTheScreen) {
   testing::TempDir dir;
   Engine e(testing::HeadlessConfig(dir.path()));

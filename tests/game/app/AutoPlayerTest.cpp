@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "game/app/AutoFinger.h"
+#include "game/app/AutoPlayer.h"
 #include "game/app/Playthrough.h"
 #include "support/GameFixture.h"
 
@@ -51,10 +52,10 @@ TEST_F(AutoFingerTest, TravelsAtAFingersSpeedAndPressesOnlyWhereItHasArrived) {
 
 // A table of a level the autoplayer clears and one it cannot: its goal pad is
 // shut in a box. The judge gives each try a minute and the level three tries.
-class PlaythroughTest : public GameTest {};
-
-TEST_F(PlaythroughTest, ALevelThatCannotBeClearedEndsTheRunAfterThreeTimedOutTries) {
-  AddAsset("Levels/Test/Caged.json", R"({
+class PlaythroughTest : public GameTest {
+ protected:
+  void AddCagedLevel() {
+    AddAsset("Levels/Test/Caged.json", R"({
     "template": "Levels/LevelBase", "name": "Caged",
     "set": {
       "Clear": {"children": [{"template": "Levels/Parts/GoalPad", "name": "Goal", "position": {"x": 6, "y": 0.25, "z": 0}}]},
@@ -64,6 +65,11 @@ TEST_F(PlaythroughTest, ALevelThatCannotBeClearedEndsTheRunAfterThreeTimedOutTri
         {"template": "Levels/Parts/Block", "name": "Lid", "position": {"x": 6, "y": 3.25, "z": 0}, "scale": {"x": 4.5, "y": 0.5, "z": 6}}
       ]}
     }})");
+  }
+};
+
+TEST_F(PlaythroughTest, ALevelThatCannotBeClearedEndsTheRunAfterThreeTimedOutTries) {
+  AddCagedLevel();
   AddAsset("LevelTables/Judged.json", R"({"levelsName": ["Tutorial/Level1", "Test/Caged"],
     "playerParameterScriptable": "PlayerParameters/22", "_playerControl": "PlayerControls/PlayerControl19a",
     "controlType": 1})");
@@ -81,6 +87,23 @@ TEST_F(PlaythroughTest, ALevelThatCannotBeClearedEndsTheRunAfterThreeTimedOutTri
   EXPECT_FALSE(results[1].cleared);
   EXPECT_EQ(results[1].tries, Playthrough::kTries);
   EXPECT_NEAR(results[1].seconds, Playthrough::kTrySeconds, 0.1) << "the last try ran out of time";
+}
+
+// Left to itself in a level it cannot finish, the autoplayer starts it again
+// with the HUD's restart button, as a person would, and plays on.
+TEST_F(PlaythroughTest, TheAutoplayerRestartsALevelItCannotFinish) {
+  AddCagedLevel();
+  AddAsset("LevelTables/Caged.json", R"({"levelsName": ["Test/Caged"], "controlType": 1})");
+  Run run;
+  run.levelTable = "Caged";
+  run.autoplay = true;
+  Start(run);
+  ASSERT_GT(RunUntilState(State::Playing), 0);
+  long long began = FrameCount();
+  ASSERT_GT(RunUntil([&] { return Logged("Button clicked: RestartButton"); }, 60 * 100), 0) << "never restarted";
+  EXPECT_GE(FrameCount() - began, AutoPlayer::kRestartAfterSeconds * 60);
+  EXPECT_TRUE(UntilAnotherLevelPlays());
+  EXPECT_EQ(levels().pureLevelIndex(), 0) << "the same level again";
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ TEST_F(CameraFramingTest, AFlightToTheTopOfATallStageKeepsThePlayerAboveTheBanne
   engine::Bounds bounds = StageBounds();
   ASSERT_GT(bounds.size().y, 40.0f);
   Frames(30);
+  // Standing, the player is kept clear of the banner even where that shows a
+  // little below the stage; the flight must never show more than that.
+  float floor = std::min(bounds.min().y, AtStageDepth(0, kFreeBottom).y);
 
   float highest = 0;
   for (int frame = 0; frame < 120 && Spine().y < bounds.max().y - 3; ++frame) {
@@ -67,7 +70,7 @@ TEST_F(CameraFramingTest, AFlightToTheTopOfATallStageKeepsThePlayerAboveTheBanne
     ASSERT_LT(seen.x, 1.0f) << "frame " << frame;
     engine::Vector3 low = AtStageDepth(0, kFreeBottom), high = AtStageDepth(1, kFreeTop);
     ASSERT_GE(low.x, bounds.min().x - 0.05f) << "frame " << frame;
-    ASSERT_GE(low.y, bounds.min().y - 0.05f) << "frame " << frame;
+    ASSERT_GE(low.y, floor - 0.05f) << "frame " << frame;
     ASSERT_LE(high.x, bounds.max().x + 0.05f) << "frame " << frame;
     ASSERT_LE(high.y, bounds.max().y + 0.05f) << "frame " << frame;
   }

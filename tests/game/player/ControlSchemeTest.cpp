@@ -118,10 +118,13 @@ TEST_F(ControlSchemeTest, KorogarimasuRollsAlongTheHeadsAxesForEachStepOfTheFart
   // 2.5 steps of push: the step in which the time runs out still pushes, so three.
   params_->fartDuration = 2.5f * kStep;
   for (int i = 0; i < 3; ++i) FaceRight(i, {-0.6f, -0.8f, 0});
+  auto* scheme = dynamic_cast<PlayerControl_Korogarimasu*>(levels().PlayerControl());
+  ASSERT_TRUE(scheme);
   Press({540, 960});
   ASSERT_GT(RunUntil([&] { return character_->playerState() == PlayerState::Idle; }, 120), 0);
-  // Start sign +1 (no goal to face); c = 1 + 0.6, e = 10 + 0.8 on fartForceVector.
-  Vector3 force{1.6f * params_->fartForceVector.x, 10.8f * params_->fartForceVector.y, 0};
+  // Start sign +1 (no goal to face); c = addXDirectionForce + 0.6, e = addYDirectionForce + 0.8 on fartForceVector.
+  Vector3 force{(scheme->addXDirectionForce + 0.6f) * params_->fartForceVector.x,
+                (scheme->addYDirectionForce + 0.8f) * params_->fartForceVector.y, 0};
   for (std::size_t body = 0; body < 3; ++body) {
     auto pushes = Changes(body);
     ASSERT_EQ(pushes.size(), 3u) << "body " << body;
@@ -141,13 +144,13 @@ TEST_F(ControlSchemeTest, KorogarimasuRollsAlongTheHeadsAxesForEachStepOfTheFart
   Press({540, 960});
   ASSERT_GT(RunUntil([&] { return character_->playerState() == PlayerState::Farting; }, 10), 0);
   ASSERT_GT(RunUntil([&] { return character_->playerState() == PlayerState::Idle; }, 120), 0);
-  auto* scheme = dynamic_cast<PlayerControl_Korogarimasu*>(levels().PlayerControl());
-  ASSERT_TRUE(scheme);
   EXPECT_EQ(scheme->startFartDirectionX(), -1);
   auto pushes = Changes(2, before);
   ASSERT_EQ(pushes.size(), 3u);
-  // c = -0.6 - 1, e = -0.8.
-  ExpectVec(pushes[0], Vector3{-1.6f * params_->fartForceVector.x, -0.8f * params_->fartForceVector.y, 0} * kStep);
+  // c = -0.6 - addXDirectionForce, e = -0.8.
+  ExpectVec(pushes[0],
+            Vector3{(-0.6f - scheme->addXDirectionForce) * params_->fartForceVector.x, -0.8f * params_->fartForceVector.y, 0} *
+                kStep);
   Release();
 }
 

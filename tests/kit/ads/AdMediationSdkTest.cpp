@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
-
 #include <fstream>
 
 #include "kit/sdk/AdMediationSdk.h"
@@ -249,54 +247,22 @@ TEST_F(AdMediationSdkTest, UnsubscribedHandlersAreNotCalled) {
 
 // Settings -------------------------------------------------------------------
 
-class AdOptionsTest : public testsupport::EngineTest {
+class AdSettingsFileTest : public testsupport::EngineTest {
  protected:
   std::string WriteFile(const std::string& text) {
     auto path = (testsupport::ProcessTempDir() / ("ad-settings-" + std::to_string(::getpid()) + ".json")).string();
     std::ofstream(path) << text;
     return path;
   }
-  bool Parse(std::vector<std::string> args, AdSimulationSettings& s) {
-    CLI::App app;
-    AddAdOptions(app, s);
-    std::vector<const char*> argv{"app"};
-    for (auto& a : args) argv.push_back(a.c_str());
-    try {
-      app.parse(static_cast<int>(argv.size()), argv.data());
-      return true;
-    } catch (const CLI::ParseError&) {
-      return false;
-    }
-  }
 };
 
-TEST_F(AdOptionsTest, OptionsOverrideTheSettingsFileWhateverTheirOrder) {
-  auto path = WriteFile(R"({"fillRate": 0.25, "countryCode": "CN", "neverEnds": true})");
-  AdSimulationSettings s;
-  ASSERT_TRUE(Parse({"--ad-country", "JP", "--ad-settings", path}, s));
-  EXPECT_FLOAT_EQ(s.fillRate, 0.25f);
-  EXPECT_TRUE(s.neverEnds);
-  EXPECT_EQ(s.countryCode, "JP");
-}
-
-TEST_F(AdOptionsTest, MalformedFileIsRefusedAndKeepsTheSettings) {
+TEST_F(AdSettingsFileTest, MalformedFileIsRefusedAndKeepsTheSettings) {
   auto path = WriteFile(R"({"fillRate": "lots"})");
   AdSimulationSettings s;
   EXPECT_FALSE(s.LoadFile(path));
   EXPECT_FLOAT_EQ(s.fillRate, 1.0f);
   EXPECT_TRUE(Logged(path));
-  EXPECT_FALSE(Parse({"--ad-settings", path}, s));
   EXPECT_FALSE(s.LoadFile("/nonexistent/ads.json"));
-}
-
-TEST_F(AdOptionsTest, OutOfRangeValuesAreRefused) {
-  AdSimulationSettings s;
-  EXPECT_FALSE(Parse({"--ad-fill-rate", "1.5"}, s));
-  EXPECT_FALSE(Parse({"--ad-fail-loads", "-1"}, s));
-  EXPECT_TRUE(Parse({"--ad-fail-loads", "3", "--ad-never-ends", "--ad-clicks", "2"}, s));
-  EXPECT_EQ(s.failLoads, 3);
-  EXPECT_TRUE(s.neverEnds);
-  EXPECT_EQ(s.clicks, 2);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
-
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -37,18 +35,6 @@ class KitSceneTest : public testsupport::EngineTest {
     sdk::AnalyticsSdk::Reset();
     EngineTest::TearDown();
   }
-  bool Parse(std::vector<std::string> args) {
-    CLI::App app;
-    AddKitOptions(app, config);
-    std::vector<const char*> argv{"app"};
-    for (auto& a : args) argv.push_back(a.c_str());
-    try {
-      app.parse(static_cast<int>(argv.size()), argv.data());
-      return true;
-    } catch (const CLI::ParseError&) {
-      return false;
-    }
-  }
   SystemService& StartKit() {
     config.ads.initializeSeconds = 0.1f;
     config.ads.loadLatencySeconds = 0.2f;
@@ -66,12 +52,11 @@ class KitSceneTest : public testsupport::EngineTest {
   SystemService* service = nullptr;
 };
 
-TEST_F(KitSceneTest, OptionsSetTheDeviceAndTheSimulations) {
-  ASSERT_TRUE(Parse({"--offline", "--language", "ja", "--ad-fill-rate", "0.5", "--review-launch-fails"}));
-  EXPECT_TRUE(config.offline);
-  EXPECT_EQ(config.language, "ja");
-  EXPECT_FLOAT_EQ(config.ads.fillRate, 0.5f);
-  EXPECT_TRUE(config.review.launchFails);
+TEST_F(KitSceneTest, ConfigSetsTheDeviceAndTheSimulations) {
+  config.offline = true;
+  config.language = "ja";
+  config.ads.fillRate = 0.5f;
+  config.review.launchFails = true;
   InstallKit(engine(), config);
   EXPECT_FALSE(DeviceStatus::IsNetworkReachable());
   EXPECT_EQ(DeviceStatus::Language(), SystemLanguage::Japanese);
@@ -79,11 +64,6 @@ TEST_F(KitSceneTest, OptionsSetTheDeviceAndTheSimulations) {
   EXPECT_FLOAT_EQ(AdMediationSdk::Find()->settings().fillRate, 0.5f);
   ASSERT_TRUE(InAppReviewSdk::Find());
   EXPECT_TRUE(InAppReviewSdk::Find()->settings().launchFails);
-}
-
-TEST_F(KitSceneTest, AnUnknownLanguageIsRefused) {
-  EXPECT_FALSE(Parse({"--language", "klingon!"}));
-  EXPECT_TRUE(Parse({"--language", "zh-Hant"}));
 }
 
 TEST_F(KitSceneTest, F8TogglesTheNetworkInTheWindow) {

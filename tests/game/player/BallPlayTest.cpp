@@ -1,0 +1,119 @@
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Resources.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ragdoll/ActiveRagdoll.h"
+#include "support/GameFixture.h"
+
+namespace game {
+
+namespace gametest {
+namespace {
+
+struct LandingCase {
+  const char* table;
+  int heldFrames;  // how long the gesture holds the pointer down
+};
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.table; }
+
+/// The table's scheme and parameters on one flat level, framed as the
+/// shipped levels are: the camera off to the goal's side of the start.
+class BallPlayTest : public GameTest {
+ protected:
+  void PlayFlatLevel(const std::string& table, float start, float goal) {
+    float camera = goal > start ? 3.0f : -3.0f;
+    AddAsset("Levels/Flat.json", fmt::format(R"({{
+ "template": "Levels/LevelBase", "name": "Flat",
+ "set": {{
+  ".": {{"LevelPrefab": {{"goalTransform": "Clear/Goal"}}}},
+  "Stage/Front": {{"position": {{"x": 0, "y": 7, "z": -2}}}},
+  "Stage/Back": {{"position": {{"x": 0, "y": 7, "z": 2}}}},
+  "Respawn": {{"position": {{"x": {0}, "y": 0.05, "z": 0}}}},
+  "Player": {{"position": {{"x": {0}, "y": 0.05, "z": 0}}, "rotation": {{"x": 0, "y": 180, "z": 0}}}},
+  "Camera": {{"VirtualCamera": {{"followOffset": {{"x": {2}, "y": 3, "z": -30}}}}}},
+  "Clear": {{"children": [{{"template": "Levels/Parts/GoalPad", "name": "Goal", "position": {{"x": {1}, "y": 0.25, "z": 0}}}}]}}
+ }}}})",
+                                             start, goal, camera));
+    std::ifstream in(engine::Resources::Root() / "LevelTables" / (table + ".json"));
+    auto json = nlohmann::json::parse(in);
+    json["levelsName"] = {"Flat"};
+    AddAsset("LevelTables/Flat.json", json.dump());
+    Run run;
+    run.levelTable = "Flat";
+    StartPlaying(run);
+  }
+  static engine::Vector3 Spine() { return player().spineRigidbody->position(); }
+  /// Idle with the ragdoll pinned again: the landing has firmed the body up.
+  static bool FirmedUp() {
+    return player().playerState() == PlayerState::Idle && player().ActiveRagdoll()->pinWeight >= 1.0f;
+  }
+};
+
+/// The ball characters firm up when they land, and from then on they must
+/// stay where they came down: a landing that flings the body across the
+/// level makes every goal behind the start unreachable.
+class BallLandingTest : public BallPlayTest, public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(BallLandingTest, TheCharacterStaysWhereItLands) {
+  const LandingCase& c = GetParam();
+  PlayFlatLevel(c.table, 6, -10.5f);
+  Frames(30);
+  bool farted = false;
+  auto watch = [&] {
+    farted = farted || player().playerState() == PlayerState::Farting;
+    return farted && FirmedUp();
+  };
+  Press({540, 960});
+  for (int i = 0; i < c.heldFrames; ++i) {
+    Frames(1);
+    watch();
+  }
+  Release();
+  ASSERT_GT(RunUntil(watch, 600), 0) << (farted ? "the character never landed" : "the gesture never farted");
+  engine::Vector3 landed = Spine();
+  float drift = 0, highest = landed.y;
+  for (int i = 0; i < 90; ++i) {
+    Frames(1);
+    drift = std::max(drift, std::fabs(Spine().x - landed.x));
+    highest = std::max(highest, Spine().y);
+  }
+  EXPECT_LT(drift, 1.0f) << "landed at x = " << landed.x;
+  EXPECT_LT(highest, landed.y + 0.6f) << "the landing threw the body up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BallLandingTest,
+                         ::testing::Values(LandingCase{"GunSprint", 2}, LandingCase{"GunSprint033", 20},
+                                           LandingCase{"Korogarimasu", 30}),
+                         [](const auto& info) { return std::string(info.param.table); });
+
+class RollTowardTheGoal : public BallPlayTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(RollTowardTheGoal, HoldingRollsTheCharacterToTheGoalAndLettingGoStopsIt) {
+  float goal = GetParam();
+  PlayFlatLevel("Korogarimasu", 0, goal);
+  Frames(30);
+  float start = Spine().x;
+  Press({540, 960});
+  Frames(60);
+  float rolled = (Spine().x - start) * (goal > 0 ? 1.0f : -1.0f);
+  EXPECT_GT(rolled, 1.5f) << "a second's hold moves the character toward the goal";
+  EXPECT_EQ(player().playerState(), PlayerState::Farting) << "the roll goes on while the pointer is held";
+  Release();
+  ASSERT_GT(RunUntil(FirmedUp, 240), 0) << "the character never came to rest";
+  float released = Spine().x;
+  Frames(60);
+  EXPECT_LT(std::fabs(Spine().x - released), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, RollTowardTheGoal, ::testing::Values(-10.5f, 10.5f),
+                         [](const auto& info) { return std::string(info.param > 0 ? "Right" : "Left"); });
+
+}  // namespace
+}  // namespace gametest
+
+}  // namespace game
