@@ -15,9 +15,9 @@ ASSETS = os.path.normpath(os.path.join(HERE, "..", "assets"))
 GROUND = 0.05  # where a character stands on the ground
 
 # The view the player gets on a portrait phone: the camera's 42 degree lens is
-# widened to the screen's shape (x 0.8 / (9/16)). At the start the upgrade
-# buttons cover the screen from the banner (the bottom 9 %) up to about 28 %;
-# the level is framed in the band above them.
+# widened to the screen's shape (x 0.8 / (9/16)). The level is framed in the
+# band above the banner (the bottom 9 %) with room to spare below; tables with
+# a shop frame their levels at run time ("followFraming"), clear of it.
 FOV = 42 * 0.8 / (9 / 16)
 ASPECT = 9 / 16
 BAND = (0.31, 0.93)  # bottom and top of the free band, as shares of the height

@@ -69,6 +69,9 @@ Engine::~Engine() {
   Log::Flush();
   Log::SetFile("");
   current_ = nullptr;
+  // Still current while they end, so that what their ends reach for is this
+  // engine's (and ended with it), not the idle set's.
+  services_.reset();
   Services::current_ = nullptr;
 }
 

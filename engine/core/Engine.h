@@ -115,7 +115,7 @@ class Engine {
   void ForEachSystem(Hook hook);
   static inline Engine* current_ = nullptr;
 
-  // First, so that it ends last: the scene's and the systems' ends still read it.
+  // The scene's and the systems' ends still read it: ended last, by hand.
   std::unique_ptr<Services> services_;
   EngineConfig config_;
   std::filesystem::path dataDir_;

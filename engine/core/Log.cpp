@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Services.h"
+
 namespace engine {
 namespace {
 
@@ -87,6 +89,10 @@ struct LogFile {
     handle = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
     size = handle ? static_cast<std::uintmax_t>(std::max(0L, std::ftell(handle))) : 0;
   }
+  LogFile() = default;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile() { Close(); }
   void Close() {
     if (handle) Write(folder.Flush());
     if (handle) std::fclose(handle);
@@ -116,7 +122,6 @@ struct LogFile {
 
 struct LogState {
   std::vector<std::pair<std::uint64_t, Log::Subscriber>> subscribers;
-  std::uint64_t nextId = 1;
   LogLevel minimumPrinted = LogLevel::Information;
   bool toStderr = true;
   LineFolder stderrFolder;
@@ -124,9 +129,13 @@ struct LogState {
   int delivering = 0;
 };
 
-LogState& State() {
-  static LogState state;
-  return state;
+LogState& State() { return Services::Current().Get<LogState>(); }
+
+// Ids are unique in the process, not per log: a subscriber that outlives its
+// engine must not unsubscribe someone else's from the next log.
+std::uint64_t NextSubscriptionId() {
+  static std::uint64_t next = 1;
+  return next++;
 }
 
 #ifndef __EMSCRIPTEN__
@@ -215,6 +224,11 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
   ++state.delivering;
   std::string textCopy(text), stackCopy(stack);
   auto subscribers = state.subscribers;
+  // Subscribers made while no engine ran (a tool's or a test's capture) hear
+  // every engine's lines too, ahead of the engine's own: they came first.
+  if (LogState& idle = Services::Idle().Get<LogState>(); &idle != &state) {
+    subscribers.insert(subscribers.begin(), idle.subscribers.begin(), idle.subscribers.end());
+  }
   for (auto& [id, subscriber] : subscribers) {
     try {
       subscriber(textCopy, stackCopy, level);
@@ -231,15 +245,15 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 void Log::Exception(std::string_view text, std::string_view stack) { Write(LogLevel::Exception, text, stack); }
 
 std::uint64_t Log::Subscribe(Subscriber subscriber) {
-  auto& state = State();
-  auto id = state.nextId++;
-  state.subscribers.emplace_back(id, std::move(subscriber));
+  auto id = NextSubscriptionId();
+  State().subscribers.emplace_back(id, std::move(subscriber));
   return id;
 }
 
 void Log::Unsubscribe(std::uint64_t id) {
-  auto& subs = State().subscribers;
-  std::erase_if(subs, [id](auto& entry) { return entry.first == id; });
+  auto made = [id](auto& entry) { return entry.first == id; };
+  std::erase_if(State().subscribers, made);
+  std::erase_if(Services::Idle().Get<LogState>().subscribers, made);
 }
 
 void Log::SetMinimumPrintedLevel(LogLevel level) { State().minimumPrinted = level; }

@@ -21,7 +21,9 @@ class Log {
   static void Exception(std::string_view text, std::string_view stack);
   static void Write(LogLevel level, std::string_view text, std::string_view stack = {});
 
-  /// Returns an id for Unsubscribe.
+  /// Returns an id for Unsubscribe. Made while an engine runs, a subscription
+  /// hears that engine's lines and ends with it; made while none runs, it
+  /// hears every line of the process.
   static std::uint64_t Subscribe(Subscriber subscriber);
   static void Unsubscribe(std::uint64_t id);
 

@@ -23,6 +23,8 @@ class Services {
   Services& operator=(const Services&) = delete;
 
   static Services& Current() { return current_ ? *current_ : Idle(); }
+  /// The set read while no engine runs.
+  static Services& Idle();
 
   template <class T>
   T& Get() {
@@ -42,7 +44,6 @@ class Services {
   };
   /// One slot per type for the whole process, whichever library asks.
   static std::size_t SlotOf(const std::type_info& type);
-  static Services& Idle();
   void Adopt(std::size_t slot, void* object, void (*destroy)(void*));
 
   std::vector<void*> objects_;  // by slot

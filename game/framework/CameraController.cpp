@@ -81,6 +81,7 @@ void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* play
   if (player && player->spineRigidbody) camera->follow = engine::Ref<engine::Transform>(player->spineRigidbody->transform());
   player_ = engine::Ref<PlayerMain>(player);
   isPreviewing_ = true;
+  startShown_ = levelPlayed_ = false;
   EaseSafeArea(0, true);
   camera->safeAreaMax = playAreaMax;
   camera->targetMargin = playerMargin;
@@ -102,6 +103,8 @@ void CameraController::ManualUpdate() {
     return;
   }
   GameManager* gm = GameManager::instance();
+  if (gm && gm->gameState() == State::Pause) startShown_ = true;
+  if (gm && startShown_ && gm->gameState() == State::Playing) levelPlayed_ = true;
   if (isPreviewing_ && gm && (gm->gameState() == State::Pause || gm->gameState() == State::Playing)) {
     InputProvider* input = gm->inputProvider();
     auto type = input ? input->inputType() : InputProvider::InputType::NoInput;
@@ -127,11 +130,10 @@ bool CameraController::FollowFraming() const {
 float CameraController::ReservedBottom() const {
   GameManager* gm = GameManager::instance();
   if (!gm) return playAreaMin.y;
-  // The shop shows from the level's arrival until the tap that starts play.
-  State state = gm->gameState();
-  bool shop = state == State::Pause || state == State::ChangeLevel;
+  // The shop shows from the level's arrival until the tap that starts its
+  // play; the next level may arrive while the last one's result still shows.
   UIHandler* hud = gm->uiHandler();
-  float top = shop && hud ? hud->ShopTop() : 0.0f;
+  float top = !levelPlayed_ && hud ? hud->ShopTop() : 0.0f;
   return top > 0 ? std::max(playAreaMin.y, top + shopGap) : playAreaMin.y;
 }
 
@@ -181,9 +183,12 @@ void CameraController::Frame(engine::VirtualCamera& camera) {
   Vector2 halfPerDepth(tanHalf * aspect, tanHalf);
   Vector2 need = box.size() / (2.0f * halfPerDepth * area);
   auto distanceFor = [&](float share) { return playerHeight / (2.0f * tanHalf * std::max(share, 1e-3f)); };
-  float nearest = distanceFor(maxPlayerScreenHeight);
-  float farthest = std::max(nearest, distanceFor(isPreviewing_ ? previewMinPlayerScreenHeight : minPlayerScreenHeight));
-  float distance = std::clamp(std::max(need.x, need.y), nearest, farthest);
+  // Play keeps one scale, the same in every level, so a drag of the finger
+  // means the same flight everywhere; the start view only ever widens it.
+  float playDistance = distanceFor(minPlayerScreenHeight);
+  float distance = isPreviewing_ ? std::clamp(std::max(need.x, need.y), playDistance,
+                                              std::max(playDistance, distanceFor(previewMinPlayerScreenHeight)))
+                                 : playDistance;
 
   // Centred on what it shows; where that does not fit, the player is held
   // off the edge and the rest of the view leads toward the goal.

@@ -18,11 +18,10 @@ class PlayerMain;
 /// In a table that frames its levels (`followFraming`), the camera also works
 /// out its own distance and lead each frame: before the level's first touch it
 /// shows the player and every goal, so the player sees where to go; from the
-/// first touch on it frames the player and the nearest open goal but never
-/// lets the character shrink below a readable height on the phone, leading
-/// toward a goal that does not fit. The start screen's shop reserves the
-/// bottom of the screen while it shows; its band is given back, eased, when
-/// play starts.
+/// first touch on it follows the player at one scale that reads on a phone,
+/// leading toward the nearest open goal where both do not fit. The start
+/// screen's shop reserves the bottom of the screen while it shows; its band is
+/// given back, eased, when play starts.
 class CameraController : public engine::Behaviour {
  public:
   engine::Vector2 targetAspect{800, 1000};
@@ -34,11 +33,10 @@ class CameraController : public engine::Behaviour {
   float playerMargin = -1;
   /// The character's height in world units, crown to feet.
   float playerHeight = 1.9f;
-  /// The character's height as shares of the screen's height: at least the
-  /// first while playing, at least the second before the first touch, at most the third.
-  float minPlayerScreenHeight = 0.065f;
+  /// The character's height as a share of the screen's height while playing,
+  /// and the least it may take before the first touch.
+  float minPlayerScreenHeight = 0.075f;
   float previewMinPlayerScreenHeight = 0.04f;
-  float maxPlayerScreenHeight = 0.11f;
   /// World units kept around the player and the goals inside the view.
   float framingMargin = 1.8f;
   /// Where a player heading for a goal that does not fit is kept, as a share
@@ -48,7 +46,7 @@ class CameraController : public engine::Behaviour {
   float shopGap = 0.015f;
   float safeAreaEaseDuration = 0.6f;
   REFLECT(targetAspect, changeFovDuration, playAreaMin, playAreaMax, playerMargin, playerHeight,
-          minPlayerScreenHeight, previewMinPlayerScreenHeight, maxPlayerScreenHeight, framingMargin, leadLimit,
+          minPlayerScreenHeight, previewMinPlayerScreenHeight, framingMargin, leadLimit,
           shopGap, safeAreaEaseDuration)
 
   void SetCamera(engine::VirtualCamera* camera, PlayerMain* player);
@@ -76,6 +74,8 @@ class CameraController : public engine::Behaviour {
   float changeFovCounter_ = 0;
   bool isAdjustFov_ = false;
   bool isPreviewing_ = false;
+  /// The level's start screen has shown, and play has started after it.
+  bool startShown_ = false, levelPlayed_ = false;
   float safeBottom_ = 0, safeFrom_ = 0, safeTo_ = 0, safeEaseCounter_ = 0;
 };
 

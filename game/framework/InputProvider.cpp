@@ -9,6 +9,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/UIHandler.h"
+#include "kit/ads/AdService.h"
+#include "kit/system/SystemService.h"
 
 namespace game {
 
@@ -41,21 +43,41 @@ bool InputProvider::PressIsOnAButton() const {
   return false;
 }
 
+bool InputProvider::AdOnScreen() {
+  GameManager* gm = GameManager::instance();
+  auto* service = gm ? gm->systemService.Get() : nullptr;
+  auto* ads = service ? service->adService.Get() : nullptr;
+  return ads && ads->Playing();
+}
+
 void InputProvider::ManualUpdate() {
   GameManager* gm = GameManager::instance();
   if (!gm) return;
+  // A full-screen ad takes every touch, as it does on a phone: the taps that
+  // close it or open it must not start play or fart behind it, and a hold
+  // it interrupts ends.
+  if (AdOnScreen()) {
+    if (engine::Input::GetMouseButton(0) || engine::Input::GetMouseButtonDown(0)) pressOnButton_ = true;
+    if (inputType_ == InputType::MouseDown || inputType_ == InputType::MouseHold) {
+      inputType_ = InputType::MouseUp;
+    } else if (inputType_ == InputType::MouseUp) {
+      inputType_ = InputType::NoInput;
+    }
+    return;
+  }
   auto state = gm->gameState();
   if (state != GameManager::GameState::Pause && state != GameManager::GameState::Playing) return;
   if (inputType_ == InputType::Pausing) {
-    if (!engine::Input::GetMouseButtonDown(0)) return;
+    if (pressOnButton_ && !engine::Input::GetMouseButton(0)) pressOnButton_ = false;
+    if (pressOnButton_ || !engine::Input::GetMouseButtonDown(0)) return;
     if (PressIsOnAButton()) return;
     Log::Info("InputProviderWaitPausing");
     inputType_ = InputType::MouseDown;
     return;
   }
   if (inputType_ == InputType::MouseUp) inputType_ = InputType::NoInput;
-  // A press that lands on a HUD button (restart, settings) is the button's for
-  // as long as it is held: it must not also fart.
+  // A press that lands on a HUD button (restart, settings), or that began on
+  // an ad, is not the game's for as long as it is held: it must not also fart.
   if (engine::Input::GetMouseButtonDown(0) && PressIsOnAButton()) pressOnButton_ = true;
   if (pressOnButton_) {
     if (!engine::Input::GetMouseButton(0)) pressOnButton_ = false;

@@ -19,6 +19,7 @@ class InputProvider : public engine::Behaviour {
 
  private:
   bool PressIsOnAButton() const;
+  static bool AdOnScreen();
 
   InputType inputType_ = InputType::Pausing;
   engine::Vector3 worldInputPosition_{0, 0, 0};

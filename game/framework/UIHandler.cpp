@@ -396,7 +396,11 @@ void UIHandler::SetArrow() {
   PlayerMain* player = gm->playerMain.Get();
   if (!player || player->UpperRigidbodies().size() < 3 || !player->UpperRigidbodies()[2]) return;
   arrow->gameObject().SetActive(true);
-  engine::Transform& body = player->UpperRigidbodies()[2]->transform();
+  // The shot leaves opposite the spine's right axis. The head is turned to
+  // face the camera whenever the character is not waiting, so its axis would
+  // point the arrow straight up whatever the aim.
+  engine::Transform& body =
+      player->spineRigidbody ? player->spineRigidbody->transform() : player->UpperRigidbodies()[2]->transform();
   Vector3 screen = ThirdUpperBodyScreenPosition();
   arrow->SetPosition(screen);
   arrow->SetRight(-body.right());

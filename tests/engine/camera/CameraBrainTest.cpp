@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "engine/camera/CameraBrain.h"
-#include "engine/camera/VirtualCamera.h"
+#include "engine/camera/CameraFixture.h"
 #include "engine/core/Template.h"
-#include "engine/render/Camera.h"
-#include "support/EngineFixture.h"
 
 using namespace engine;
 
 namespace {
 
-class CameraBrainTest : public testsupport::EngineTest {
+class CameraBrainTest : public cameratest::CameraTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    VirtualCameraSystem::Install(engine());
-    GameObject& cam = scene().CreateGameObject("Main Camera");
-    cam.SetTag("MainCamera");
-    camera = &cam.AddComponent<Camera>();
-    brain = &cam.AddComponent<CameraBrain>();
+    CameraTest::SetUp();
     brain->defaultBlendTime = 1.0f;
   }
 
@@ -32,9 +24,6 @@ class CameraBrainTest : public testsupport::EngineTest {
   }
 
   Vector3 CameraPosition() const { return brain->transform().position(); }
-
-  Camera* camera = nullptr;
-  CameraBrain* brain = nullptr;
 };
 
 TEST_F(CameraBrainTest, HighestPriorityWinsTiesGoToTheLastActivated) {

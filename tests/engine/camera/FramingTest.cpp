@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/camera/CameraBrain.h"
-#include "engine/camera/VirtualCamera.h"
+#include "engine/camera/CameraFixture.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
-#include "support/EngineFixture.h"
 
 using namespace engine;
 
@@ -16,15 +13,10 @@ constexpr float kBanner = 0.09f;
 constexpr float kMargin = 0.05f;
 
 // A portrait camera following a target inside a box of walls, as a level frames its player.
-class FramingTest : public testsupport::EngineTest {
+class FramingTest : public cameratest::CameraTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    VirtualCameraSystem::Install(engine());
-    GameObject& cam = scene().CreateGameObject("Main Camera");
-    cam.SetTag("MainCamera");
-    camera = &cam.AddComponent<Camera>();
-    brain = &cam.AddComponent<CameraBrain>();
+    CameraTest::SetUp();
     target = &scene().CreateGameObject("Target").transform();
     GameObject& go = scene().CreateGameObject("Follow");
     vc = &go.AddComponent<VirtualCamera>();
@@ -72,8 +64,6 @@ class FramingTest : public testsupport::EngineTest {
     return camera->ViewportToWorldPoint({u, v, -camera->transform().position().z});
   }
 
-  Camera* camera = nullptr;
-  CameraBrain* brain = nullptr;
   Transform* target = nullptr;
   VirtualCamera* vc = nullptr;
   Vector2 stageMin{0.0f}, stageMax{0.0f};

@@ -20,7 +20,7 @@ namespace {
 /// the stage, one whose goal is a short hop away.
 class FollowFramingTest : public GameTest {
  protected:
-  void StartInPause(const std::string& level) {
+  void StartInPause(const std::string& levels) {
     auto padLevel = [](float x, float top) {
       return R"({"template": "Levels/LevelBase", "name": "L", "set": {
         "Clear": {"children": [{"template": "Levels/Parts/GoalPad", "name": "Goal", "position": {"x": )" +
@@ -31,7 +31,7 @@ class FollowFramingTest : public GameTest {
     };
     AddAsset("Levels/Framing/Far.json", padLevel(10, 12));
     AddAsset("Levels/Framing/Near.json", padLevel(-4, 1));
-    AddAsset("LevelTables/Framing.json", R"({"levelsName": ["Framing/)" + level + R"("],
+    AddAsset("LevelTables/Framing.json", R"({"levelsName": [)" + levels + R"(],
       "playerParameterScriptable": "PlayerParameters/22", "_playerControl": "PlayerControls/PlayerControl19a",
       "isStrengthenFart": true, "controlType": 1, "outGameStates": "OutGameStates/Default", "followFraming": true})");
     Run run;
@@ -82,7 +82,7 @@ class FollowFramingTest : public GameTest {
 };
 
 TEST_F(FollowFramingTest, TheStartViewShowsThePlayerAndAFarGoalAboveTheShop) {
-  StartInPause("Far");
+  StartInPause(R"("Framing/Far")");
   ASSERT_TRUE(cameras().isPreviewing());
   float shop = ButtonsTop();
   ASSERT_GT(shop, 0.1f);
@@ -97,7 +97,7 @@ TEST_F(FollowFramingTest, TheStartViewShowsThePlayerAndAFarGoalAboveTheShop) {
 }
 
 TEST_F(FollowFramingTest, OncePlayStartsTheCharacterReadsOnAPhoneAndAnArrowPointsAtTheGoalOutOfView) {
-  StartInPause("Far");
+  StartInPause(R"("Framing/Far")");
   float height = StandingHeight();
   float startShare = ScreenShare(height);
   TapToPlay();
@@ -125,7 +125,7 @@ TEST_F(FollowFramingTest, OncePlayStartsTheCharacterReadsOnAPhoneAndAnArrowPoint
 }
 
 TEST_F(FollowFramingTest, TheShopsBandIsGivenBackEasedWhenPlayStarts) {
-  StartInPause("Near");
+  StartInPause(R"("Framing/Near")");
   float reserved = cameras().safeAreaBottom();
   EXPECT_GE(reserved, ButtonsTop());
   TapToPlay();
@@ -143,12 +143,32 @@ TEST_F(FollowFramingTest, TheShopsBandIsGivenBackEasedWhenPlayStarts) {
 }
 
 TEST_F(FollowFramingTest, AGoalInViewGetsNoArrow) {
-  StartInPause("Near");
+  StartInPause(R"("Framing/Near")");
   TapToPlay();
   Frames(60);
   engine::Vector3 goal = Viewport(Goal());
   ASSERT_TRUE(goal.x > 0 && goal.x < 1 && goal.y > 0.09f && goal.y < 0.9f);
   EXPECT_FALSE(gm().uiHandler()->goalPointer->isShown());
+}
+
+TEST_F(FollowFramingTest, ALevelThatArrivesDuringTheLastOnesResultComesInAboveTheShop) {
+  StartInPause(R"("Framing/Near", "Framing/Far")");
+  TapToPlay();
+  Frames(30);
+  auto flags = HandDrivenFlags(1, 0);
+  player().ForceChangeState(PlayerState::Idle);
+  flags.first[0]->done = true;
+  engine::ObjectId first = levels().currentLevel()->gameObject().GetInstanceID();
+  ASSERT_GT(RunUntil([&] { return levels().currentLevel() && levels().currentLevel()->gameObject().GetInstanceID() != first; },
+                     900),
+            0);
+  float shop = ButtonsTop();
+  for (int frame = 0; frame < 60; ++frame) {
+    ASSERT_GE(cameras().safeAreaBottom(), shop) << "frame " << frame << " of the new level, in state "
+                                                << static_cast<int>(gm().gameState());
+    Frames(1);
+  }
+  EXPECT_EQ(gm().gameState(), State::Pause);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include "engine/render/Camera.h"
+#include "kit/ads/AdService.h"
+#include "kit/sdk/AdMediationSdk.h"
+#include "kit/system/SystemService.h"
 #include "support/GameFixture.h"
 
 namespace game {
@@ -119,6 +122,42 @@ TEST_F(InputProviderTest, NothingIsReportedWhileTheLevelIsOver) {
   Frames(1);
   ASSERT_EQ(gm().gameState(), State::Playing);
   EXPECT_EQ(input().inputType(), I::MouseHold);
+  Release();
+}
+
+TEST_F(InputProviderTest, AFullScreenAdTakesTheTouchesOnIt) {
+  Vexlo::HyperCasual::AdService& ads = *gm().systemService->adService;
+  ASSERT_GT(RunUntil([&] { return ads.InterstitialReady() && ads.sdk; }, 3600), 0) << "no interstitial loaded";
+  Press({600, 1000});
+  Frames(2);
+  ASSERT_EQ(input().inputType(), I::MouseHold);
+  // An ad that comes up under a held finger ends the hold.
+  ads.StartRoutine(ads.CoShowInterstitial("test"));
+  Frames(2);
+  ASSERT_TRUE(ads.Playing());
+  EXPECT_EQ(input().inputType(), I::NoInput);
+  Release();
+  Frames(1);
+
+  // Below the ad's picture, which would take a tap as a click on the ad.
+  auto phases = Phases(20, [](int i) {
+    if (i == 0) Press({540, 250});
+    if (i == 5) Release();
+    if (i == 10) Press({540, 250});
+  });
+  for (I phase : phases) EXPECT_TRUE(phase == I::NoInput || phase == I::MouseUp) << static_cast<int>(phase);
+
+  // The ad goes away under the finger (headless, the simulated user closes
+  // it): the press stays the ad's until it is lifted.
+  ASSERT_TRUE(ads.Playing());
+  ASSERT_GT(RunUntil([&] { return !ads.Playing(); }, 3600), 0);
+  Frames(5);
+  EXPECT_NE(input().inputType(), I::MouseHold);
+  Release();
+  Frames(2);
+  Press({540, 1000});
+  Frames(1);
+  EXPECT_EQ(input().inputType(), I::MouseDown);
   Release();
 }
 

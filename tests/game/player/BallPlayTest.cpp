@@ -116,4 +116,30 @@ INSTANTIATE_TEST_SUITE_P(Sides, RollTowardTheGoal, ::testing::Values(-10.5f, 10.
 }  // namespace
 }  // namespace gametest
 
+namespace gametest {
+namespace {
+
+TEST_F(BallPlayTest, TheAimArrowPointsWhereTheShotWillGoOnceTheHeadFacesTheCamera) {
+  PlayFlatLevel("GunSprint033", 0, 10.5f);
+  // A first shot, so that the character no longer waits and its head turns to the camera.
+  Press({540, 960});
+  Frames(20);
+  Release();
+  ASSERT_GT(RunUntil(FirmedUp, 600), 0);
+  Frames(60);
+  Press({540, 960});
+  Frames(10);
+  engine::Transform* arrow = ui().ArrowTransform.Get();
+  ASSERT_TRUE(arrow && arrow->gameObject().activeInHierarchy());
+  engine::Vector3 shot = -player().spineRigidbody->transform().right();
+  ASSERT_GT(std::fabs(shot.x), 0.7f) << "the fixture needs a shot that goes mostly sideways";
+  engine::Vector3 shown = arrow->right();
+  EXPECT_GT(std::fabs(shown.x), std::fabs(shown.y)) << "the arrow points up while the shot goes sideways";
+  EXPECT_GT(shown.x * shot.x, 0.0f) << "the arrow points away from the shot";
+  Release();
+}
+
+}  // namespace
+}  // namespace gametest
+
 }  // namespace game
