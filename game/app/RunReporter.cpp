@@ -39,7 +39,8 @@ void RunReporter::LateUpdate() {
                         {"upgrades", {{"force", gm->SaveData().fartforceLevel},
                                       {"speed", gm->SaveData().fartIntervalLevel},
                                       {"range", gm->SaveData().fartRangeLevel}}}};
-  report["levels"].push_back(entry);
+  // The first levels of a run of any length, as the report keeps the first errors and events; the counts go on.
+  if (report["levels"].size() < kLevelsKept) report["levels"].push_back(entry);
   report["cleared"] = cleared_;
   report["failed"] = failed_;
   if (printResults) {

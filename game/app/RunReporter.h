@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/core/GameObject.h"
 
 namespace game {
@@ -8,6 +10,7 @@ namespace game {
 class RunReporter : public engine::Behaviour {
  public:
   bool printResults = false;
+  static constexpr std::size_t kLevelsKept = 2000;
   void LateUpdate() override;
 
  private:

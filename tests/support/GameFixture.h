@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/AnimationClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -22,8 +21,6 @@
 #include "engine/input/InputSystem.h"
 #include "engine/runtime/PlatformInstall.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/SpriteAssets.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GameOptions.h"
 #include "game/framework/GameManager.h"
@@ -128,13 +125,7 @@ class GameTest : public ::testing::Test {
     run_ = run;
     engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
     config.usePreferencesFile = true;  // the stored record must survive a restart
-    if (!overlay_.empty() || !removed_.empty()) {
-      config.assetsDir = BuildOverlay();
-      // Fonts, pictures and clips are kept for the process: an earlier run's would hide this run's files.
-      engine::Font::ClearCache();
-      engine::SpriteAssets::ClearCache();
-      engine::AnimationClip::ClearCache();
-    }
+    if (!overlay_.empty() || !removed_.empty()) config.assetsDir = BuildOverlay();
     engine::Input::Reset();
     engine_ = std::make_unique<engine::Engine>(config);
     subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
