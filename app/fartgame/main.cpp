@@ -11,6 +11,8 @@
 #include "game/app/GameCommandLine.h"
 #include "game/app/LevelCheck.h"
 
+namespace game {
+
 namespace {
 
 /// Without a display there is no window to play in: say so, and show what the
@@ -38,6 +40,8 @@ void NoDisplayFallback(engine::EngineConfig& config, engine::PlatformConfig& pla
 
 }  // namespace
 
+}  // namespace game
+
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
   // A fixed threshold keeps large blocks (glyph atlas pages, level meshes) in
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
   CLI::App app{"fartgame: a ragdoll that farts its way through physics levels"};
-  GameCommandLine run;
+  game::GameCommandLine run;
   run.AddTo(app);
   CLI11_PARSE(app, argc, argv);
   run.Apply();
@@ -57,9 +61,9 @@ int main(int argc, char** argv) {
     run.config.headless = true;
     run.config.logLevel = engine::LogLevel::Exception;
     engine::Engine engine(run.config);
-    return ReportLevelCheck(CheckLevels(engine.scene(), run.game.checkTables));
+    return game::ReportLevelCheck(game::CheckLevels(engine.scene(), run.game.checkTables));
   }
-  NoDisplayFallback(run.config, run.platform, run.game);
+  game::NoDisplayFallback(run.config, run.platform, run.game);
 
   engine::Engine engine(run.config);
   run.Install(engine);

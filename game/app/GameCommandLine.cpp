@@ -3,6 +3,8 @@
 #include "engine/core/CommandLine.h"
 #include "game/app/CliOptions.h"
 
+namespace game {
+
 void GameCommandLine::AddTo(CLI::App& app) {
   engine::OptionList options;
   engine::AddEngineOptions(options, config, logLevel_);
@@ -20,3 +22,5 @@ void GameCommandLine::Install(engine::Engine& engine) const {
   InstallGame(engine, game);
   engine.report()["app"] = "fartgame";
 }
+
+}  // namespace game

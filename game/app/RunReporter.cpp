@@ -7,6 +7,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 
+namespace game {
+
 void RunReporter::LateUpdate() {
   GameManager* gm = GameManager::instance();
   if (!gm || !gm->LevelManager()) return;
@@ -49,3 +51,5 @@ void RunReporter::LateUpdate() {
     std::fflush(stdout);
   }
 }
+
+}  // namespace game

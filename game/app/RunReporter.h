@@ -3,6 +3,8 @@
 
 #include "engine/core/GameObject.h"
 
+namespace game {
+
 /// Writes each level's start, clear or failure (frames, coins, money) into
 /// the run's report, and prints them when asked.
 class RunReporter : public engine::Behaviour {
@@ -17,3 +19,5 @@ class RunReporter : public engine::Behaviour {
   int cleared_ = 0;
   int failed_ = 0;
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 
+namespace game {
+
 REGISTER_COMPONENT(Cannon)
 REGISTER_COMPONENT(SimpleMoveRigidObject)
 
@@ -36,3 +38,5 @@ void SimpleMoveRigidObject::FixedUpdate() {
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (auto* body = rigidbody.Get()) body->SetVelocity(moveDirection * moveSpeed);
 }
+
+}  // namespace game

@@ -34,6 +34,8 @@
 #include "kit/system/SystemService.h"
 #include "support/HeadlessConfig.h"
 
+namespace game {
+
 namespace gametest {
 
 /// A goal the test completes by hand.
@@ -364,3 +366,5 @@ class GameTest : public ::testing::Test {
 };
 
 }  // namespace gametest
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/content/RunToTarget.h"
 #include "game/content/Shark.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 using State = FartDieBehavior::CharacterState;
 
@@ -281,3 +283,5 @@ TEST_F(SharkTest, BitingABystanderIsNoFailureBitingThePlayerIs) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -28,6 +28,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 namespace contenttest {
 
 /// Calls its hooks from the engine's frame and physics-step callbacks, as a
@@ -150,3 +152,5 @@ class LevelObjectTest : public ::testing::Test {
 };
 
 }  // namespace contenttest
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "game/content/LevelObjectFixture.h"
 #include "game/sound/SoundPlayer.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 using CPUState = FartCPUMover::CPUState;
 
@@ -152,3 +154,5 @@ TEST_F(RivalTest, StopsForGoodOnceItsKnockOutBehaviourIsDown) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "game/content/RubberCup.h"
 #include "game/content/ShootParticleWithInterval.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 
 namespace {
@@ -185,3 +187,5 @@ TEST_F(RubberCupTest, ContactsNearerThanTheCupItselfAreIgnored) {
 }
 
 }  // namespace
+
+}  // namespace game

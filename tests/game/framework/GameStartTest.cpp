@@ -12,6 +12,8 @@
 #include "kit/system/DeviceStatus.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -165,3 +167,5 @@ TEST_F(GameStartTest, AnOfflinePhoneIsHeldAtTheFirstLevelsEndUntilTheNetworkIsBa
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -1,6 +1,8 @@
 #include "engine/ui/Image.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -176,3 +178,5 @@ TEST_F(GameStateTest, WithoutStrengthenModePlayStartsInTheFrameLoadingEnds) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

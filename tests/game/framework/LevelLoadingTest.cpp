@@ -8,6 +8,8 @@
 #include "game/framework/StageColliderSetter.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -296,3 +298,5 @@ TEST_F(SeamlessTest, AFailureRebuildsTheLevelInPlaceAndKeepsTheNextOne) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

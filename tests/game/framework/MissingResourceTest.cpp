@@ -4,6 +4,8 @@
 #include "engine/core/Resources.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -142,3 +144,5 @@ TEST_F(MissingResourceTest, AMissingPriceListFallsBackToTheDefaultOne) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

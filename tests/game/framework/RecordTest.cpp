@@ -4,6 +4,8 @@
 #include "game/framework/OutGameStates.h"
 #include "game/framework/SaveData.h"
 
+namespace game {
+
 namespace {
 
 // A record as an earlier build stored it: these member names are the format.
@@ -81,3 +83,5 @@ TEST(OutGameStatesTables, CoinsFollowTheLevelAndUpgradesStopAtTheLastEntry) {
 }
 
 }  // namespace
+
+}  // namespace game

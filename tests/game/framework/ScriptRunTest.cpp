@@ -4,6 +4,8 @@
 #include "engine/platform/Screen.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -133,3 +135,5 @@ TEST_F(ScriptRunTest, ARecordingReplayedAtAnotherRenderResolutionPressesTheSameB
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

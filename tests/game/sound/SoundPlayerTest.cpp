@@ -13,6 +13,8 @@
 #include "kit/sound/SoundManager.h"
 #include "support/AudioTestSupport.h"
 
+namespace game {
+
 using Vexlo::SoundManager;
 using Vexlo::HyperCasual::SoundPlayer;
 using Vexlo::HyperCasual::SoundServices;
@@ -346,3 +348,5 @@ TEST_F(SEManagerTest, AMissingProviderIsAMissingReference) {
 }
 
 }  // namespace
+
+}  // namespace game
