@@ -16,6 +16,8 @@
 #include "game/framework/LevelPrefab.h"
 #include "kit/system/KitInstall.h"
 
+namespace game {
+
 using namespace engine;
 
 namespace {
@@ -93,3 +95,5 @@ void BM_BusyLevelFrame(benchmark::State& state) {
 BENCHMARK(BM_BusyLevelFrame)->Iterations(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace game

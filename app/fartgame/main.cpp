@@ -4,8 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "game/app/GameCommandLine.h"
 #include "game/app/LevelCheck.h"
+
+namespace game {
 
 namespace {
 
@@ -34,9 +40,19 @@ void NoDisplayFallback(engine::EngineConfig& config, engine::PlatformConfig& pla
 
 }  // namespace
 
+}  // namespace game
+
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A fixed threshold keeps large blocks (glyph atlas pages, level meshes) in
+  // their own mappings, given back when freed: glibc otherwise raises it at the
+  // first such free and later ones stay in the heap, where a long session's
+  // resident memory grew by about 2 kB a second of play while its live heap stood still.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   CLI::App app{"fartgame: a ragdoll that farts its way through physics levels"};
-  GameCommandLine run;
+  game::GameCommandLine run;
   run.AddTo(app);
   CLI11_PARSE(app, argc, argv);
   run.Apply();
@@ -45,9 +61,9 @@ int main(int argc, char** argv) {
     run.config.headless = true;
     run.config.logLevel = engine::LogLevel::Exception;
     engine::Engine engine(run.config);
-    return ReportLevelCheck(CheckLevels(engine.scene(), run.game.checkTables));
+    return game::ReportLevelCheck(game::CheckLevels(engine.scene(), run.game.checkTables));
   }
-  NoDisplayFallback(run.config, run.platform, run.game);
+  game::NoDisplayFallback(run.config, run.platform, run.game);
 
   engine::Engine engine(run.config);
   run.Install(engine);

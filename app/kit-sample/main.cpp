@@ -41,7 +41,7 @@ class KitSampleDriver : public engine::Behaviour {
   int levels = 0, interstitials = 0, connectionHolds = 0;
 
   void Start() override {
-    AbTests tests;
+    game::AbTests tests;
     service->ManualStart(cpiKit.Get(), tests.CreateEntries());
     tests.FetchAssigned(service->GetAbTestValueList());
     service->InitNoConnectionWindow(options.noConnectionTolerance);

@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"fartgame-probe: the game with per-frame timing and a callgrind frame window"};
-  GameCommandLine run;
+  game::GameCommandLine run;
   run.AddTo(app);
   std::string frameTimes;
   app.add_option("--frame-times", frameTimes, "Write each frame's wall time in microseconds, one a line");

@@ -92,61 +92,61 @@ void PhysicsWorld::PollColliders() {
                          collider->gameObject().layer()};
     if (!(now == c.settings)) {
       if (now.isTrigger != c.settings.isTrigger || !(now.shape == c.settings.shape)) {
-        int slot = static_cast<int>(i);
-        std::vector<PairState> exits = RemovePairsOf(slot);
-        RemoveColliderObjects(slot);
-        if (c.body >= 0) {
-          BodyRec& b = bodies_[static_cast<std::size_t>(c.body)];
-          std::erase(b.solids, slot);
-          std::erase(b.triggers, slot);
-          b.dirty = true;
-        }
-        c.built = false;
-        structureDirty_ = true;
-        DeliverExits(exits);
+        Unbuild(static_cast<int>(i));
         continue;
       }
       if (!(now.material == c.settings.material)) {
         c.material = {now.material.dynamicFriction, now.material.bounciness, now.material.frictionCombine,
                       now.material.bounceCombine};
       }
-      if (now.layer != c.settings.layer) {
-        // The layer travels on the broadphase proxy: join the world afresh.
-        c.settings.layer = now.layer;
-        if (c.object) {
-          world_->removeCollisionObject(c.object.get());
-          AddColliderObject(c);
-        }
-        if (c.body >= 0 && !c.trigger) {
-          BodyRec& b = bodies_[static_cast<std::size_t>(c.body)];
-          b.layerBits = 0;
-          for (int s : b.solids) b.layerBits |= 1u << (colliders_[static_cast<std::size_t>(s)].settings.layer & 31);
-          if (b.body && b.inWorld) {
-            RemoveBodyFromWorld(b);
-            AddBodyToWorld(c.body);
-          }
-        }
-      }
+      if (now.layer != c.settings.layer) MoveToLayer(c, now.layer);
       c.settings = now;
     }
-    if (!moved) continue;
-    if (c.body < 0 && c.object) {
-      c.object->setWorldTransform(ColliderWorld(c, *collider));
-      world_->updateSingleAabb(c.object.get());
-    } else if (c.body >= 0) {
-      BodyRec& b = bodies_[static_cast<std::size_t>(c.body)];
-      Rigidbody* rb = b.rb.Get();
-      if (!rb || &rb->gameObject() == &collider->gameObject()) continue;
-      // A collider on a child object: see whether it moved relative to its body.
-      const Transform& bt = rb->transform();
-      btTransform local = ToBt(bt.position(), bt.rotation()).inverse() * ColliderWorld(c, *collider);
-      if ((local.getOrigin() - c.local.getOrigin()).length2() > 1e-10f ||
-          std::fabs(local.getRotation().dot(c.local.getRotation())) < 1 - 1e-6f) {
-        c.local = local;
-        if (!c.trigger) {
-          b.dirty = true;
-          structureDirty_ = true;
-        }
+    if (moved) FollowMove(c, *collider);
+  }
+}
+
+void PhysicsWorld::Unbuild(int slot) {
+  std::vector<PairState> exits = RemovePairsOf(slot);
+  DetachCollider(slot);
+  structureDirty_ = true;
+  DeliverExits(exits);
+}
+
+void PhysicsWorld::MoveToLayer(ColliderRec& c, int layer) {
+  // The layer travels on the broadphase proxy: join the world afresh.
+  c.settings.layer = layer;
+  if (c.object) {
+    world_->removeCollisionObject(c.object.get());
+    AddColliderObject(c);
+  }
+  if (c.body >= 0 && !c.trigger) {
+    BodyRec& b = bodies_[static_cast<std::size_t>(c.body)];
+    b.layerBits = SolidLayerBits(b);
+    if (b.body && b.inWorld) {
+      RemoveBodyFromWorld(b);
+      AddBodyToWorld(c.body);
+    }
+  }
+}
+
+void PhysicsWorld::FollowMove(ColliderRec& c, const Collider& collider) {
+  if (c.body < 0 && c.object) {
+    c.object->setWorldTransform(ColliderWorld(c, collider));
+    world_->updateSingleAabb(c.object.get());
+  } else if (c.body >= 0) {
+    BodyRec& b = bodies_[static_cast<std::size_t>(c.body)];
+    Rigidbody* rb = b.rb.Get();
+    if (!rb || &rb->gameObject() == &collider.gameObject()) return;
+    // A collider on a child object: see whether it moved relative to its body.
+    const Transform& bt = rb->transform();
+    btTransform local = ToBt(bt.position(), bt.rotation()).inverse() * ColliderWorld(c, collider);
+    if ((local.getOrigin() - c.local.getOrigin()).length2() > 1e-10f ||
+        std::fabs(local.getRotation().dot(c.local.getRotation())) < 1 - 1e-6f) {
+      c.local = local;
+      if (!c.trigger) {
+        b.dirty = true;
+        structureDirty_ = true;
       }
     }
   }

@@ -342,16 +342,7 @@ void PhysicsWorld::ReassignOwners() {
     int owner = FindOwner(*collider);
     if (c.built && owner == c.body) continue;
     int slot = static_cast<int>(i);
-    if (c.built) {
-      RemoveColliderObjects(slot);
-      if (c.body >= 0) {
-        BodyRec& old = bodies_[static_cast<std::size_t>(c.body)];
-        std::erase(old.solids, slot);
-        std::erase(old.triggers, slot);
-        old.dirty = true;
-      }
-      c.built = false;
-    }
+    if (c.built) DetachCollider(slot);
     c.body = owner;
   }
 }
@@ -412,6 +403,18 @@ void PhysicsWorld::AddColliderObject(ColliderRec& c) {
   int flags = kPairValid | (c.trigger ? kPairTrigger : 0) | (c.body >= 0 ? kPairHasBody : 0);
   c.object->setUserIndex3(c.body);
   world_->addCollisionObject(c.object.get(), static_cast<int>(1u << (c.settings.layer & 31)), flags);
+}
+
+void PhysicsWorld::DetachCollider(int slot) {
+  ColliderRec& c = colliders_[static_cast<std::size_t>(slot)];
+  RemoveColliderObjects(slot);
+  if (c.body >= 0) {
+    BodyRec& b = bodies_[static_cast<std::size_t>(c.body)];
+    std::erase(b.solids, slot);
+    std::erase(b.triggers, slot);
+    b.dirty = true;
+  }
+  c.built = false;
 }
 
 void PhysicsWorld::RemoveColliderObjects(int slot) {
@@ -509,8 +512,7 @@ void PhysicsWorld::PlaceSolids(BodyRec& b, const Rigidbody& rb, const btTransfor
 
 PhysicsWorld::BodyShape PhysicsWorld::ComposeShape(BodyRec& b) {
   b.compound.reset();
-  b.layerBits = 0;
-  for (int s : b.solids) b.layerBits |= 1u << (colliders_[static_cast<std::size_t>(s)].settings.layer & 31);
+  b.layerBits = SolidLayerBits(b);
   BodyShape out;
   if (b.solids.size() == 1) {
     ColliderRec& c = colliders_[static_cast<std::size_t>(b.solids[0])];
@@ -526,6 +528,12 @@ PhysicsWorld::BodyShape PhysicsWorld::ComposeShape(BodyRec& b) {
     out.shape->calculateLocalInertia(1, out.inertia);
   }
   return out;
+}
+
+unsigned PhysicsWorld::SolidLayerBits(const BodyRec& b) const {
+  unsigned bits = 0;
+  for (int s : b.solids) bits |= 1u << (colliders_[static_cast<std::size_t>(s)].settings.layer & 31);
+  return bits;
 }
 
 PhysicsWorld::BodyShape PhysicsWorld::ComposeCompound(BodyRec& b) {

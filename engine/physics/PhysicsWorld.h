@@ -271,11 +271,14 @@ class PhysicsWorld {
   void ReassignOwners();
   void BuildCollider(int slot);
   void RemoveColliderObjects(int slot);
+  /// Its Bullet objects go and its body forgets it (to be rebuilt); built again at the next flush.
+  void DetachCollider(int slot);
   void RebuildBody(int slot);
   /// Keeps the body's built solids and places each in the body's pivot frame.
   void PlaceSolids(BodyRec& b, const Rigidbody& rb, const btTransform& pivotInv);
   BodyShape ComposeShape(BodyRec& b);
   BodyShape ComposeCompound(BodyRec& b);
+  unsigned SolidLayerBits(const BodyRec& b) const;
   void RemoveBodyFromWorld(BodyRec& b);
   void AddBodyToWorld(int slot);
   void ApplySettings(int slot, bool force);
@@ -287,6 +290,13 @@ class PhysicsWorld {
   void RemoveJointConstraint(JointRec& j);
   void JointsOfBodyStale(int bodySlot);
   void PollColliders();
+  /// A collider whose shape or trigger flag changed: its Bullet objects and
+  /// pairs go now, and the next flush builds it afresh.
+  void Unbuild(int colliderSlot);
+  void MoveToLayer(ColliderRec& c, int layer);
+  /// Carries a moved collider's static object, or notes that a child
+  /// collider moved relative to its body (which is then rebuilt).
+  void FollowMove(ColliderRec& c, const Collider& collider);
   void PollBodies();
   void SyncJoints();
   void Teleport(BodyRec& b, const Vector3& position, const Quaternion& rotation);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Services.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -60,10 +61,7 @@ class ParticleDrawList {
     std::vector<ParticleBatch> batches;
     std::vector<ParticleBillboard> billboards;
   };
-  static State& state() {
-    static State s;
-    return s;
-  }
+  static State& state() { return Services::Current().Get<State>(); }
 };
 
 }  // namespace engine

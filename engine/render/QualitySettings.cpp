@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 
@@ -28,14 +29,16 @@ void ApplyChanged(T RenderQuality::*setting, T value) {
 }  // namespace
 
 QualitySettings::State& QualitySettings::state() {
-  static State s = [] {
-    State init;
-    init.levels = BuiltinLevels();
-    init.current = init.levels[1];
-    init.level = 1;
-    return init;
-  }();
-  return s;
+  struct Quality {
+    State s = [] {
+      State init;
+      init.levels = BuiltinLevels();
+      init.current = init.levels[1];
+      init.level = 1;
+      return init;
+    }();
+  };
+  return Services::Current().Get<Quality>().s;
 }
 
 RenderQuality QualitySettings::Sanitized(const RenderQuality& q) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 
@@ -79,10 +80,12 @@ class QualitySettings {
 
 /// Scene-wide lighting: the light every surface gets from all around.
 struct RenderSettings {
-  static Color& ambientLight() {
-    static Color ambient{0.4f, 0.4f, 0.45f, 1.0f};
-    return ambient;
-  }
+  static Color& ambientLight() { return Services::Current().Get<Lighting>().ambient; }
+
+ private:
+  struct Lighting {
+    Color ambient{0.4f, 0.4f, 0.45f, 1.0f};
+  };
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Services.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -22,11 +23,13 @@ struct UiQuad {
 class UiDrawList {
  public:
   static void Add(const UiQuad& quad) { quads().push_back(quad); }
-  static std::vector<UiQuad>& quads() {
-    static std::vector<UiQuad> q;
-    return q;
-  }
+  static std::vector<UiQuad>& quads() { return Services::Current().Get<Quads>().submitted; }
   static void Clear() { quads().clear(); }
+
+ private:
+  struct Quads {
+    std::vector<UiQuad> submitted;
+  };
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Services.h"
+#include "engine/platform/Screen.h"
 
 // Private to this file so another module's copy cannot clash.
 #define STBTT_STATIC
@@ -251,6 +252,10 @@ bool Font::Place(int w, int h, int& x, int& y, std::shared_ptr<Texture2D>& page)
     auto texture = std::make_shared<Texture2D>(kPageSize, kPageSize, std::array<std::uint8_t, 4>{255, 255, 255, 0});
     texture->linearFilter = true;
     texture->name = "font atlas " + name_ + " " + std::to_string(pages_.size());
+    if (pages_.empty()) {
+      atlasScreenWidth_ = Screen::width();
+      atlasScreenHeight_ = Screen::height();
+    }
     pages_.push_back(texture);
     packer_ = {};
   }
@@ -269,7 +274,11 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
   // Text drawn at ever new sizes (a scale tween, a render scale that resolution
   // control changes) would add pages without end: past the bound the atlas
   // starts over. Text laid out before keeps its pages until it is laid out again.
-  if (pages_.size() > kMaxAtlasPages) {
+  // After a resolution change the glyphs of the old canvas scale are seldom drawn
+  // again, so the atlas starts over as soon as it needs a second page; a phone
+  // whose resolution control steps the scale up and down keeps one page, not five.
+  bool resized = Screen::width() != atlasScreenWidth_ || Screen::height() != atlasScreenHeight_;
+  if (pages_.size() > kMaxAtlasPages || (resized && pages_.size() > 1)) {
     glyphs_.clear();
     pages_.clear();
     packer_ = {};

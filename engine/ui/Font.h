@@ -88,6 +88,8 @@ class Font {
   std::map<std::pair<char32_t, int>, Glyph> glyphs_;
   std::vector<std::shared_ptr<Texture2D>> pages_;
   Packer packer_;
+  /// The screen resolution when the atlas was started.
+  int atlasScreenWidth_ = 0, atlasScreenHeight_ = 0;
 };
 
 /// UTF-8 to code points; malformed bytes become U+FFFD, never a crash.

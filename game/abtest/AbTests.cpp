@@ -1,5 +1,7 @@
 #include "game/abtest/AbTests.h"
 
+namespace game {
+
 void AbTests::OnCreateEntries() {
   Set<Test>("Se", {"9"});
   Set<Test>("LevelTable", {"32c"});
@@ -14,3 +16,5 @@ void AbTests::FetchAssigned(const Vexlo::HyperCasual::AbTestValueList& values) {
   Fart = values.GetTestGroupStringValue(&entries.At("Fart"));
   Combo = values.GetTestGroupIntValue(&entries.At("Combo"));
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 
 #include "kit/abtest/AbTestsBase.h"
 
+namespace game {
+
 /// The game's A/B tests and the values this install was assigned.
 class AbTests : public Vexlo::HyperCasual::AbTestsBase {
  public:
@@ -31,3 +33,5 @@ class AbTests : public Vexlo::HyperCasual::AbTestsBase {
                       M{"Combo", Test::Combo}, M{"Count", Test::Count}};
   }
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 
+namespace game {
+
 using engine::Input;
 using engine::InputEvent;
 using engine::Vector2;
@@ -57,3 +59,5 @@ void AutoFinger::Lift() {
   down_ = false;
   releasedAt_ = now_;
 }
+
+}  // namespace game

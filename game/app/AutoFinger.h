@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/core/Math.h"
 
+namespace game {
+
 /// One finger on the glass, held to what a person's hand can do: it travels
 /// at a finger's speed (also while lifted, to reach the next press point),
 /// presses at most about five times a second, and every press lasts a few
@@ -44,3 +46,5 @@ class AutoFinger {
   double releasedAt_ = -1e9;
   double now_ = 0;
 };
+
+}  // namespace game

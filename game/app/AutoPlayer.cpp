@@ -19,6 +19,8 @@
 #include "game/player/PlayerControl_Korogarimasu.h"
 #include "game/player/PlayerControl_LazyJump.h"
 
+namespace game {
+
 using engine::Vector2;
 using engine::Vector3;
 using State = PlayerMain::PlayerState;
@@ -373,3 +375,5 @@ void AutoPlayer::Roll(const Sight& sight, double now) {
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});
   if (finger_.TryPress(now)) lastProgress_ = now;
 }
+
+}  // namespace game

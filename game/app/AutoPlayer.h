@@ -6,6 +6,8 @@
 #include "game/app/AutoFinger.h"
 #include "game/app/AutoSight.h"
 
+namespace game {
+
 /// Plays any level of any control scheme as a person could: it watches the
 /// screen (the character, the goal, the solid objects), acts on what it saw a
 /// reaction time ago, and plays through one finger on the touch screen, doing
@@ -57,3 +59,5 @@ class AutoPlayer : public engine::Behaviour {
   /// Where the finger waits between gestures, and the last time the rolling character moved toward the goal.
   double lastProgress_ = 0;
 };
+
+}  // namespace game

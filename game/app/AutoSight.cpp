@@ -11,6 +11,8 @@
 #include "game/framework/LevelPrefab.h"
 #include "game/content/LevelObjectContainer.h"
 
+namespace game {
+
 using engine::Vector3;
 
 namespace {
@@ -178,3 +180,5 @@ const Sight* SightMemory::Recalled(double now) const {
   }
   return nullptr;
 }
+
+}  // namespace game

@@ -12,6 +12,9 @@
 namespace engine {
 class Collider;
 }
+
+namespace game {
+
 class LevelPrefab;
 
 /// What a person sees of the level in one frame: the character, the goal and
@@ -83,3 +86,5 @@ class SightMemory {
   engine::ObjectId collidersLevel_{};
   std::vector<engine::Ref<engine::Collider>> levelColliders_;
 };
+
+}  // namespace game

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 namespace game {
+
 namespace {
 
 // CLI11's own range checks let "nan" through (every comparison with it is false).

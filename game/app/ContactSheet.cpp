@@ -17,6 +17,8 @@
 #include "game/framework/LevelPrefab.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 namespace {
 
 constexpr int kTileWidth = 216;
@@ -189,3 +191,5 @@ engine::Routine ContactSheet::CoShoot() {
   if (saved) std::printf("contact sheet of %zu levels written to %s\n", tiles_.size(), path.string().c_str());
   engine.Quit(saved && !failed ? 0 : 1);
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/core/Routine.h"
 #include "engine/render/Texture.h"
 
+namespace game {
+
 /// Plays each level of the table to its first playable frame (loaded, the
 /// camera settled into its start view), keeps a thumbnail of it, and writes
 /// them all, labelled, into one PNG; then ends the run (exit code 1 when a
@@ -30,3 +32,5 @@ engine::Texture2D ComposeContactSheet(const std::vector<engine::Texture2D>& tile
 
 /// `picture` shrunk by averaging to `width` (the height keeps the shape).
 engine::Texture2D Shrink(const engine::Texture2D& picture, int width);
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Json.h"
 #include "game/app/CliOptions.h"
 
+namespace game {
+
 void GameCommandLine::AddTo(CLI::App& app) {
   engine::OptionList options;
   engine::AddEngineOptions(options, config, logLevel_);
@@ -21,3 +23,5 @@ void GameCommandLine::Install(engine::Engine& engine) const {
   InstallGame(engine, game);
   engine.report()["app"] = "fartgame";
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@ namespace CLI {
 class App;
 }
 
+namespace game {
+
 /// Every layer's options of a game run, declared on one command line, so the
 /// game, its probe and its fuzz target read the same options the same way.
 struct GameCommandLine {
@@ -28,3 +30,5 @@ struct GameCommandLine {
  private:
   std::string logLevel_;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/app/Playthrough.h"
 #include "game/app/RunReporter.h"
 
+namespace game {
+
 namespace {
 GameOptions& Options() {
   static GameOptions options;
@@ -44,3 +46,5 @@ void InstallGame(engine::Engine& engine, const GameOptions& options) {
   if (options.autoplay || options.playthrough) tools.AddComponent<AutoPlayer>();
   if (options.playthrough) tools.AddComponent<Playthrough>();
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@ class Engine;
 class OptionList;
 }  // namespace engine
 
+namespace game {
+
 /// What a run of the game is told from the command line.
 struct GameOptions {
   /// Plays this table under "LevelTables/" instead of the A/B test's.
@@ -32,3 +34,5 @@ struct GameOptions {
 void AddGameOptions(engine::OptionList& list, GameOptions& options);
 /// Builds the game scene (and the autoplayer when asked) in the engine's scene.
 void InstallGame(engine::Engine& engine, const GameOptions& options);
+
+}  // namespace game

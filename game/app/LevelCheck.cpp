@@ -22,6 +22,8 @@
 #include "game/player/PlayerMain.h"
 #include "engine/physics/Collider.h"
 
+namespace game {
+
 namespace {
 
 constexpr const char* kTables = "LevelTables";
@@ -168,3 +170,5 @@ int ReportLevelCheck(const LevelCheckResult& result) {
   std::printf("check-levels: %d tables, %d levels, %zu errors\n", result.tables, result.levels, result.errors.size());
   return result.errors.empty() ? 0 : 1;
 }
+
+}  // namespace game

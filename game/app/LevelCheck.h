@@ -6,6 +6,8 @@ namespace engine {
 class Scene;
 }
 
+namespace game {
+
 /// What a designer must know about one level of one table.
 struct LevelFinding {
   std::string table;  // "LevelTables/32c"
@@ -31,3 +33,5 @@ std::string LevelTablePath(const std::string& name);
 
 /// Prints the findings and a summary line; the process's exit code.
 int ReportLevelCheck(const LevelCheckResult& result);
+
+}  // namespace game

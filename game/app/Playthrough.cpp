@@ -9,6 +9,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 
+namespace game {
+
 using S = GameManager::GameState;
 
 void Playthrough::Update() {
@@ -81,3 +83,5 @@ void Playthrough::Finish(bool passed) {
   if (!passed) engine::Log::Error("playthrough: a level was not cleared within " + std::to_string(kTries) + " tries");
   engine.Quit(passed ? 0 : 1);
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 
 #include "engine/core/GameObject.h"
 
+namespace game {
+
 /// Plays the level table once through and judges it as a player would: a
 /// level must be cleared within a few tries, each within a time a person
 /// would accept. A try that runs out of time is given up and the level
@@ -37,3 +39,5 @@ class Playthrough : public engine::Behaviour {
   bool finished_ = false;
   std::vector<LevelResult> results_;
 };
+
+}  // namespace game

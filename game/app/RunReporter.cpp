@@ -8,6 +8,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 
+namespace game {
+
 void RunReporter::LateUpdate() {
   GameManager* gm = GameManager::instance();
   if (!gm || !gm->LevelManager()) return;
@@ -38,7 +40,8 @@ void RunReporter::LateUpdate() {
                         {"upgrades", {{"force", gm->SaveData().fartforceLevel},
                                       {"speed", gm->SaveData().fartIntervalLevel},
                                       {"range", gm->SaveData().fartRangeLevel}}}};
-  report["levels"].push_back(entry);
+  // The first levels of a run of any length, as the report keeps the first errors and events; the counts go on.
+  if (report["levels"].size() < kLevelsKept) report["levels"].push_back(entry);
   report["cleared"] = cleared_;
   report["failed"] = failed_;
   if (printResults) {
@@ -49,3 +52,5 @@ void RunReporter::LateUpdate() {
     std::fflush(stdout);
   }
 }
+
+}  // namespace game

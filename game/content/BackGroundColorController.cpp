@@ -4,6 +4,8 @@
 #include "engine/render/Camera.h"
 #include "game/content/LevelServices.h"
 
+namespace game {
+
 REGISTER_COMPONENT(BackGroundColorController)
 
 void BackGroundColorController::ManualStart() {
@@ -16,3 +18,5 @@ void BackGroundColorController::ManualStart() {
   }
   if (engine::Camera* camera = engine::Camera::main()) camera->backgroundColor = targetColor;
 }
+
+}  // namespace game

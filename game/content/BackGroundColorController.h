@@ -6,6 +6,8 @@
 #include "engine/core/Reflection.h"
 #include "game/framework/ManualInterfaces.h"
 
+namespace game {
+
 /// A sky colour for one level table.
 struct ColorSet {
   std::string version;
@@ -23,3 +25,5 @@ class BackGroundColorController : public engine::Behaviour, public IManualStart 
 
   void ManualStart() override;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 
+namespace game {
+
 REGISTER_COMPONENT(BlowAwayCollisionDetector)
 
 void BlowAwayCollisionDetector::OnCollisionEnter(const engine::Collision& collision) {
@@ -36,3 +38,5 @@ void BlowAwayCollisionDetector::Hit(engine::GameObject& other) {
     }
   }
 }
+
+}  // namespace game

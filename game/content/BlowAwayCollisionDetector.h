@@ -4,6 +4,8 @@
 #include "engine/core/Template.h"
 #include "game/content/FartInteractable.h"
 
+namespace game {
+
 /// Delivers a fart blast: sits on the blast's collider or emitter and calls
 /// the FartInteractable of whatever it touches, with the blast's source.
 class BlowAwayCollisionDetector : public engine::Behaviour {
@@ -31,3 +33,5 @@ class BlowAwayCollisionDetector : public engine::Behaviour {
   /// One blast on `other`, whatever event brought it.
   void Hit(engine::GameObject& other);
 };
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/tween/Tween.h"
 #include "game/content/LevelServices.h"
 
+namespace game {
+
 REGISTER_COMPONENT(BlowOffObject)
 
 void BlowOffObject::Start() {
@@ -36,3 +38,5 @@ void BlowOffObject::DoFartBehavior(engine::Vector3 interactivePosition) {
 }
 
 void BlowOffObject::SetParticle(engine::ParticleSystem* particle) { blowOffEffect = particle; }
+
+}  // namespace game

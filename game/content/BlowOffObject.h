@@ -11,6 +11,8 @@ class ParticleSystem;
 class Rigidbody;
 }  // namespace engine
 
+namespace game {
+
 /// A loose prop that rests until a fart blows it away.
 class BlowOffObject : public engine::Behaviour, public FartInteractable {
  public:
@@ -30,3 +32,5 @@ class BlowOffObject : public engine::Behaviour, public FartInteractable {
  private:
   bool _isInteracted = false;
 };
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(BlowOffPlayer)
 
 void BlowOffPlayer::ManualStart() {
@@ -65,3 +67,5 @@ void BlowOffPlayer::Hit(engine::GameObject& other) {
     }
   }
 }
+
+}  // namespace game

@@ -11,6 +11,9 @@ namespace engine {
 class Collider;
 class ParticleSystem;
 }  // namespace engine
+
+namespace game {
+
 class BlowOffObject;
 
 /// The general knock-out hazard: a collider, trigger or emitter that knocks
@@ -55,3 +58,5 @@ class BlowOffPlayer : public engine::Behaviour, public GameOverFlag, public IMan
   /// One touch of `other`, whatever event brought it.
   void Hit(engine::GameObject& other);
 };
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "engine/ui/Text.h"
 #include "game/content/LevelServices.h"
 
+namespace game {
+
 REGISTER_COMPONENT(BonusStageController)
 REGISTER_COMPONENT(HamburgerUIProvider)
 
@@ -132,3 +134,5 @@ void BonusStageController::Announce() {
         if (auto* t = textRef.Get()) t->gameObject().SetActive(false);
       });
 }
+
+}  // namespace game

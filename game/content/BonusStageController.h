@@ -12,6 +12,8 @@ class RectTransform;
 class Text;
 }  // namespace engine
 
+namespace game {
+
 /// One HUD layout of the hamburger counter.
 struct HamburgerUIInfo {
   int version = 0;
@@ -58,3 +60,5 @@ class BonusStageController : public engine::Behaviour {
 
 /// Marks the HUD object that provides the hamburger counter.
 class HamburgerUIProvider : public engine::Component {};
+
+}  // namespace game

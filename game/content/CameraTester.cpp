@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
+namespace game {
+
 REGISTER_COMPONENT(CameraTester)
 
 void CameraTester::Init() {
@@ -20,3 +22,5 @@ void CameraTester::Init() {
     if (camera != ActiveCamera.Get()) camera->gameObject().SetActive(false);
   }
 }
+
+}  // namespace game

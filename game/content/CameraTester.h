@@ -5,6 +5,8 @@ namespace engine {
 class VirtualCamera;
 }
 
+namespace game {
+
 /// Level-design aid: of the virtual cameras placed under it, keeps one live
 /// (the last one whose name contains "11") and switches the others off.
 class CameraTester : public engine::Behaviour {
@@ -13,3 +15,5 @@ class CameraTester : public engine::Behaviour {
 
   void Init();
 };
+
+}  // namespace game

@@ -2,4 +2,8 @@
 
 #include "engine/core/TypeRegistry.h"
 
+namespace game {
+
 REGISTER_COMPONENT(CandleFire)
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 
+namespace game {
+
 REGISTER_COMPONENT(Cannon)
 REGISTER_COMPONENT(SimpleMoveRigidObject)
 
@@ -37,3 +39,5 @@ void SimpleMoveRigidObject::FixedUpdate() {
   if (!rigidbody) rigidbody = GetComponent<engine::Rigidbody>();
   if (auto* body = rigidbody.Get()) body->SetVelocity(moveDirection * moveSpeed);
 }
+
+}  // namespace game

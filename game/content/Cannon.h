@@ -6,6 +6,8 @@ namespace engine {
 class Rigidbody;
 }
 
+namespace game {
+
 /// Drops a copy of a template body at its fire point when it starts and then
 /// at a fixed interval; the copies move by their own components.
 class Cannon : public engine::Behaviour {
@@ -38,3 +40,5 @@ class SimpleMoveRigidObject : public engine::Behaviour {
 
   void FixedUpdate() override;
 };
+
+}  // namespace game

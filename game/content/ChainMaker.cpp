@@ -6,6 +6,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ChainMaker)
 
 void ChainMaker::MakeChain() {
@@ -40,3 +42,5 @@ void ChainMaker::MakeChain() {
     before = link;
   }
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
 
+namespace game {
+
 /// Editing aid: assembles a hanging chain of jointed links under itself.
 class ChainMaker : public engine::Behaviour {
  public:
@@ -12,3 +14,5 @@ class ChainMaker : public engine::Behaviour {
 
   void MakeChain();
 };
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(CoinGenerator)
 REGISTER_COMPONENT(CoinCollisionDetector)
 
@@ -119,3 +121,5 @@ void CoinCollisionDetector::OnCollisionEnter(const engine::Collision& collision)
   if (getPaticle) getPaticle->gameObject().SetActive(true);
   if (coinCollider) coinCollider->gameObject().SetActive(false);
 }
+
+}  // namespace game

@@ -11,6 +11,9 @@ class Rigidbody;
 class Collider;
 class ParticleSystem;
 }  // namespace engine
+
+namespace game {
+
 class FartDieBehavior;
 
 /// Hides one coin with some of the level's rivals and throws it out when
@@ -53,3 +56,5 @@ class CoinCollisionDetector : public engine::Behaviour {
  private:
   engine::Routine CoEnableAfterSlowMotion();
 };
+
+}  // namespace game

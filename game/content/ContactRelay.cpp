@@ -4,6 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ContactRelay)
 
 void ContactRelay::OnCollisionEnter(const engine::Collision& collision) {
@@ -33,3 +35,5 @@ void ContactRelay::OnTriggerExit(engine::Collider& other) {
                         [&](engine::Behaviour& b) { b.OnTriggerExit(other); });
   }
 }
+
+}  // namespace game

@@ -2,6 +2,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
+namespace game {
+
 /// On a body part of a character: hands the part's contact and trigger
 /// messages on to the character's object, whose behaviours react to touches
 /// of the whole body (an active ragdoll's root has no body of its own).
@@ -15,3 +17,5 @@ class ContactRelay : public engine::Behaviour {
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
 };
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(EnemyAttack)
 
 using State = FartDieBehavior::CharacterState;
@@ -110,3 +112,5 @@ void EnemyAttack::OnTriggerExit(engine::Collider& other) {
   SetWeapon(false);
   transform().SetEulerAngles(defaultRotation);
 }
+
+}  // namespace game

@@ -8,6 +8,9 @@
 namespace engine {
 class Collider;
 }
+
+namespace game {
+
 class DieBehavior;
 class FartDieBehavior;
 
@@ -41,3 +44,5 @@ class EnemyAttack : public engine::Behaviour, public IManualUpdate, public IManu
   void SetWeapon(bool on);
   bool IsDead() const;
 };
+
+}  // namespace game

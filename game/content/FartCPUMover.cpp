@@ -15,6 +15,8 @@
 #include "game/sound/SoundPlayer.h"
 #include "kit/sound/SoundManager.h"
 
+namespace game {
+
 REGISTER_COMPONENT(FartCPUMover)
 
 using engine::Rigidbody;
@@ -137,3 +139,5 @@ void FartCPUMover::Fart() {
     myState_ = CPUState::EndFarting;
   }
 }
+
+}  // namespace game

@@ -16,6 +16,9 @@ class SkinnedMeshRenderer;
 namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
+
+namespace game {
+
 class FartDieBehavior;
 
 /// A rival farter: after its start delay it farts in a fixed rhythm and aims
@@ -67,3 +70,5 @@ class FartCPUMover : public engine::Behaviour, public IManualStart, public IManu
   CPUState myState_ = CPUState::Wait;
   bool pushAsAcceleration_ = false;
 };
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "game/content/FartCPUMover.h"
 #include "game/content/LevelServices.h"
 
+namespace game {
+
 REGISTER_COMPONENT(FartDieBehavior)
 
 void FartDieBehavior::SetKinematic(bool kinematic) {
@@ -100,3 +102,5 @@ void FartDieBehavior::ResetAll() {
   if (auto* sick = sickParticle.Get()) sick->Stop();
   if (auto* shown = objectToEnable.Get()) shown->SetActive(false);
 }
+
+}  // namespace game

@@ -18,6 +18,9 @@ class ParticleSystem;
 class Rigidbody;
 class SkinnedMeshRenderer;
 }  // namespace engine
+
+namespace game {
+
 class FartCPUMover;
 
 /// A character that a fart cloud knocks out: it goes limp, is thrown toward
@@ -74,3 +77,5 @@ class FartDieBehavior : public engine::Behaviour,
   std::vector<engine::Ref<engine::Collider>> _colliders;
   engine::AnimatorStateInfo _animatorStateInfo;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@ namespace engine {
 class Transform;
 }
 
+namespace game {
+
 /// Which physics event a sensor or hazard reacts to.
 enum class collisionType { Collision = 0, Trigger = 1, Particle = 2 };
 
@@ -19,3 +21,5 @@ class FartInteractable {
   /// The object's owner, which a sensor must not hit; may be null.
   virtual engine::Transform* parentTransform() const = 0;
 };
+
+}  // namespace game

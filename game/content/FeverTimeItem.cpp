@@ -8,6 +8,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/sound/SoundPlayer.h"
 
+namespace game {
+
 REGISTER_COMPONENT(FeverTimeItem)
 
 void FeverTimeItem::Init(bool isSet, const std::optional<std::string>& targetBurger) {
@@ -73,3 +75,5 @@ void FeverTimeItem::ManualUpdate() {
     r->material().SetColor("_OutlineColor", outLineColor);
   }
 }
+
+}  // namespace game

@@ -17,6 +17,8 @@ namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
 
+namespace game {
+
 /// The pick-up's look for one sound-and-feel version.
 struct GetHamburgerParameters {
   int version = 0;
@@ -56,3 +58,5 @@ class FeverTimeItem : public engine::Behaviour, public Item, public IManualUpdat
   /// One step of the outline's colour cycle by `d`.
   void AdvanceOutlineColor(float d);
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
+namespace game {
+
 REGISTER_COMPONENT(FingerCursor)
 
 void FingerCursor::ShowPressed(bool pressed) {
@@ -36,3 +38,5 @@ void FingerCursor::Update() {
     root->SetAnchoredPosition({p.x, p.y});
   }
 }
+
+}  // namespace game

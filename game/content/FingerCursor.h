@@ -9,6 +9,8 @@ class Image;
 class RectTransform;
 }  // namespace engine
 
+namespace game {
+
 /// An on-screen finger for screen recordings: follows the pointer and shows
 /// a tapping picture while pressed; a key toggles it.
 class FingerCursor : public engine::Behaviour {
@@ -30,3 +32,5 @@ class FingerCursor : public engine::Behaviour {
   engine::Ref<engine::Camera> _mainCamera;
   bool _enabled = true;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 
+namespace game {
+
 REGISTER_COMPONENT(GlobeBox)
 
 void GlobeBox::SetGlove(bool on) {
@@ -67,3 +69,5 @@ void GlobeBox::Punch() {
   });
   _sequence = seq;
 }
+
+}  // namespace game

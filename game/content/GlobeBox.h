@@ -8,6 +8,8 @@ namespace engine {
 class Collider;
 }
 
+namespace game {
+
 /// A box that punches a boxing glove out along a line at an interval
 /// (opening its lids first, when it has both) and pulls it back. The glove
 /// is live only during the punch.
@@ -40,3 +42,5 @@ class GlobeBox : public engine::Behaviour, public IManualUpdate, public IManualS
   void Punch();
   void SetGlove(bool on);
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/player/DieBehavior.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(OnPlayerGoal)
 REGISTER_COMPONENT(BallGoal)
 REGISTER_COMPONENT(JudgeIsGameOver)
@@ -43,3 +45,5 @@ void JudgeIsGameOver::ManualUpdate() {
   DieBehavior* die = _fartDieBehavior.Get();
   if (die && die->isDead() && gm && gm->gameState() != GameManager::GameState::Complete) _isFailed = true;
 }
+
+}  // namespace game

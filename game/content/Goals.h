@@ -6,6 +6,9 @@
 namespace engine {
 class ParticleSystem;
 }
+
+namespace game {
+
 class DieBehavior;
 
 /// A goal reached when the living player's body lands on it.
@@ -43,3 +46,5 @@ class JudgeIsGameOver : public engine::Behaviour, public GameOverFlag, public IM
 
 /// A marker some levels carry.
 class GoalSetter : public engine::Component {};
+
+}  // namespace game

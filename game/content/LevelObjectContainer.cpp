@@ -17,6 +17,8 @@
 #include "game/content/ShootParticleWithInterval.h"
 #include "game/content/ToiletGoal.h"
 
+namespace game {
+
 REGISTER_COMPONENT(GameClearFlagsParent)
 REGISTER_COMPONENT(GameOverFlagsParent)
 REGISTER_COMPONENT(Gimics)
@@ -154,3 +156,5 @@ void Gimics::ManualFixedUpdate() {
   FixedUpdateAll(_fartCPUMovers);
   Move(_runToTarget);
 }
+
+}  // namespace game

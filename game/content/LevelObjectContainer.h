@@ -3,6 +3,8 @@
 
 #include "engine/core/GameObject.h"
 
+namespace game {
+
 class BlowOffPlayer;
 class EnemyAttack;
 class FartCPUMover;
@@ -73,3 +75,5 @@ class Gimics : public engine::Behaviour {
   void ManualUpdate();
   void ManualFixedUpdate();
 };
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/player/PlayerMain.h"
 #include "game/sound/SoundServices.h"
 
+namespace game {
+
 void LevelServices::Clear() {
   gameState = nullptr;
   player = nullptr;
@@ -117,3 +119,5 @@ DieBehavior* FindDieBehavior(engine::GameObject& other) {
 }
 
 }  // namespace levelobjects
+
+}  // namespace game

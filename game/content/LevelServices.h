@@ -15,6 +15,9 @@ class Rigidbody;
 namespace Vexlo {
 class SoundManager;
 }
+
+namespace game {
+
 class PlayerMain;
 class DieBehavior;
 
@@ -68,3 +71,5 @@ DieBehavior* FindDieBehavior(engine::GameObject& other);
 bool IsPlayerUpperBody(const PlayerMain& player, const engine::Rigidbody* body);
 
 }  // namespace levelobjects
+
+}  // namespace game

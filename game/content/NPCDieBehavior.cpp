@@ -10,6 +10,8 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/content/LevelServices.h"
 
+namespace game {
+
 REGISTER_COMPONENT(NPCDieBehavior)
 
 void NPCDieBehavior::ManualStart() {
@@ -50,3 +52,5 @@ void NPCDieBehavior::Die(engine::Vector3 blowDirection, float blowForce, engine:
   myState_ = CharacterState::Dead;
   engine::Log::Info("Dead");
 }
+
+}  // namespace game

@@ -15,6 +15,8 @@ class Rigidbody;
 class SkinnedMeshRenderer;
 }  // namespace engine
 
+namespace game {
+
 /// A bystander that hazards knock out: it drops its animation and flies limp.
 class NPCDieBehavior : public engine::Behaviour, public DieBehavior, public IManualStart {
  public:
@@ -41,3 +43,5 @@ class NPCDieBehavior : public engine::Behaviour, public DieBehavior, public IMan
   CharacterState myState_ = CharacterState::Idle;
   std::vector<engine::Ref<engine::Rigidbody>> _rigidbodies;
 };
+
+}  // namespace game

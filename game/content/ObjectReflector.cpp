@@ -7,6 +7,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ObjectReflector)
 
 void ObjectReflector::OnCollisionEnter(const engine::Collision& collision) {
@@ -57,3 +59,5 @@ void ObjectReflector::ManualLateUpdate() {
     if (auto* b = body.Get()) b->transform().SetRight(-reflectDirection);
   }
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/Reflection.h"
 #include "game/framework/LevelPrefab.h"
 
+namespace game {
+
 /// A bouncy surface: a touch pushes the player back the way it came for a
 /// while, the whole upper body turned away from the push.
 class ObjectReflector : public engine::Behaviour, public ReflectorLike {
@@ -25,3 +27,5 @@ class ObjectReflector : public engine::Behaviour, public ReflectorLike {
   void ManualFixedUpdate() override;
   void ManualLateUpdate() override;
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ObjectUnsetter)
 
 void ObjectUnsetter::SetTargets(bool active) {
@@ -20,3 +22,5 @@ void ObjectUnsetter::OnBecameVisible() {
   SetTargets(true);
   engine::Log::Info("ObjectUnsetter: " + gameObject().name() + " is visible");
 }
+
+}  // namespace game

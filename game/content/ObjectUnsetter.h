@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
+namespace game {
+
 /// Switches a list of objects off while its own renderer is off screen.
 class ObjectUnsetter : public engine::Behaviour {
  public:
@@ -16,3 +18,5 @@ class ObjectUnsetter : public engine::Behaviour {
  private:
   void SetTargets(bool active);
 };
+
+}  // namespace game

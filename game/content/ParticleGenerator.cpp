@@ -6,6 +6,8 @@
 #include "game/content/BlowOffObject.h"
 #include "game/content/FartDieBehavior.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ParticleGenerator)
 
 void ParticleGenerator::ManualStart() {
@@ -32,3 +34,5 @@ void ParticleGenerator::ManualStart() {
   if (auto* die = _fartDieBehavior.Get()) die->SetInfo(effect);
   if (auto* prop = _blowOffObject.Get()) prop->SetParticle(effect);
 }
+
+}  // namespace game

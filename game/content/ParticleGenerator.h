@@ -4,6 +4,8 @@
 #include "engine/core/Template.h"
 #include "game/framework/ManualInterfaces.h"
 
+namespace game {
+
 class FartDieBehavior;
 class BlowOffObject;
 
@@ -29,3 +31,5 @@ class ParticleGenerator : public engine::Behaviour, public IManualStart {
  private:
   engine::Ref<engine::GameObject> created_;
 };
+
+}  // namespace game

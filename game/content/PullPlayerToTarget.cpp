@@ -6,6 +6,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(PullPlayerToTarget)
 
 void PullPlayerToTarget::OnTriggerEnter(engine::Collider& other) {
@@ -25,3 +27,5 @@ void PullPlayerToTarget::ManualFixedUpdate() {
   engine::Vector3 d = levelobjects::NormalizedOrZero(target->position() - chest->position());
   chest->AddForce(d * pullForce, engine::ForceMode::Force);
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Reflection.h"
 #include "game/framework/ManualInterfaces.h"
 
+namespace game {
+
 /// An invisible zone that pulls the player's chest toward a point while the player is inside.
 class PullPlayerToTarget : public engine::Behaviour, public IManualFixedUpdate {
  public:
@@ -16,3 +18,5 @@ class PullPlayerToTarget : public engine::Behaviour, public IManualFixedUpdate {
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
 };
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(RubberCup)
 
 namespace {
@@ -71,3 +73,5 @@ void RubberCup::LateUpdate() {
     }
   }
 }
+
+}  // namespace game

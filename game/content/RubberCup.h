@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
+namespace game {
+
 class InputProvider;
 
 /// A suction cup on the player's head: while the finger holds the screen the
@@ -23,3 +25,5 @@ class RubberCup : public engine::Behaviour {
   void OnCollisionEnter(const engine::Collision& collision) override;
   bool isStuck() const { return upperRigidbodyPositions.size() > 2; }
 };
+
+}  // namespace game

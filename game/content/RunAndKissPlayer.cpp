@@ -13,6 +13,8 @@
 #include "game/player/PlayerMain.h"
 #include "game/sound/SoundPlayer.h"
 
+namespace game {
+
 REGISTER_COMPONENT(RunAndKissPlayer)
 
 namespace levelobjects {
@@ -90,3 +92,5 @@ void RunAndKissPlayer::OnCollisionEnter(const engine::Collision& collision) {
   if (auto* sound = kissSound.Get()) sound->Play();
   victim->Die(engine::Vector3(0.0f), 0, engine::Color{0, 0, 0, 1}, nullptr);
 }
+
+}  // namespace game

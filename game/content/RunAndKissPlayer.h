@@ -8,10 +8,13 @@
 namespace engine {
 class Rigidbody;
 }
-class FartDieBehavior;
 namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
+
+namespace game {
+
+class FartDieBehavior;
 
 /// Waits for the player, runs at it, and on contact knocks the victim out
 /// with a kiss and holds the victim's head to its own. Touching the player
@@ -52,3 +55,5 @@ namespace levelobjects {
 /// has not started yet); clears `isWaitPlayer` for good once they may go.
 bool HoldWhileWaiting(bool& isWaitPlayer, float startRunDistance, const engine::Vector3& self);
 }  // namespace levelobjects
+
+}  // namespace game

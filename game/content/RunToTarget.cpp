@@ -9,6 +9,8 @@
 #include "game/content/RunAndKissPlayer.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(RunToTarget)
 
 void RunToTarget::Move() {
@@ -34,3 +36,5 @@ void RunToTarget::Move() {
   }
   if (glm::dot(d, d) > 1e-6f) t.SetForward(d);
 }
+
+}  // namespace game

@@ -6,6 +6,9 @@
 namespace engine {
 class Rigidbody;
 }
+
+namespace game {
+
 class FartDieBehavior;
 class NPCDieBehavior;
 
@@ -29,3 +32,5 @@ class RunToTarget : public engine::Behaviour, public IManualUpdate, public IManu
   void ManualUpdate() override { Move(); }
   void ManualFixedUpdate() override { Move(); }
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/player/DieBehavior.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(Shark)
 
 void Shark::ManualStart() {
@@ -62,3 +64,5 @@ void Shark::OnTriggerEnter(engine::Collider& other) {
   if (bite) bite->gameObject().SetActive(false);
   victim->Die(d, 0, engine::Color{0.5f, 0.5f, 0.5f, 1}, bite);
 }
+
+}  // namespace game

@@ -9,6 +9,9 @@
 namespace engine {
 class ParticleSystem;
 }
+
+namespace game {
+
 class DieBehavior;
 
 /// Swims a closed path forever and bites whoever enters its mouth zone, then
@@ -39,3 +42,5 @@ class Shark : public engine::Behaviour, public GameOverFlag, public IManualFixed
   std::vector<engine::Vector3> path_;
   engine::TweenHandle swim_;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/particles/ParticleSystem.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ShootParticleWithInterval)
 
 void ShootParticleWithInterval::SetFiring(bool on) {
@@ -46,3 +48,5 @@ void ShootParticleWithInterval::ManualUpdate() {
     SetFiring(false);
   }
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@ namespace engine {
 class ParticleSystem;
 }
 
+namespace game {
+
 /// A nozzle that cycles: silent, a warning effect, then its emitters fire.
 /// The emitters keep running; their particle limit switches them.
 class ShootParticleWithInterval : public engine::Behaviour, public IManualUpdate, public IManualStart {
@@ -34,3 +36,5 @@ class ShootParticleWithInterval : public engine::Behaviour, public IManualUpdate
   void SetFiring(bool on);
   bool firing_ = false;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Joint.h"
 
+namespace game {
+
 REGISTER_COMPONENT(Toilet)
 
 void Toilet::OnCollisionEnter(const engine::Collision& collision) {
@@ -24,3 +26,5 @@ void Toilet::OnCollisionEnter(const engine::Collision& collision) {
                    toilet->isPlayerLanded = true;
                  });
 }
+
+}  // namespace game

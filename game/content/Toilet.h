@@ -8,6 +8,8 @@ namespace engine {
 class ParticleSystem;
 }
 
+namespace game {
+
 /// A toilet cubicle: any ragdoll body touching it swings the door shut, and
 /// the goal is reached when the door has closed.
 class Toilet : public engine::Behaviour, public GameClearFlag {
@@ -27,3 +29,5 @@ class Toilet : public engine::Behaviour, public GameClearFlag {
  private:
   bool triggered_ = false;
 };
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "game/content/PullPlayerToTarget.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ToiletGoal)
 
 void ToiletGoal::SetLid(float x) {
@@ -112,3 +114,5 @@ void ToiletGoal::OnTriggerEnter(engine::Collider& other) {
   });
   takeIn_ = seq;
 }
+
+}  // namespace game

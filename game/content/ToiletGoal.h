@@ -10,6 +10,9 @@ namespace engine {
 class Collider;
 class ParticleSystem;
 }  // namespace engine
+
+namespace game {
+
 class FartDieBehavior;
 class PullPlayerToTarget;
 
@@ -55,3 +58,5 @@ class ToiletGoal : public engine::Behaviour, public GameClearFlag, public IManua
   float lidX_ = 0;
   engine::Sequence takeIn_;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/particles/ParticleSystem.h"
 #include "game/content/LevelServices.h"
 
+namespace game {
+
 REGISTER_COMPONENT(Torch)
 
 void Torch::DoFartBehavior(engine::Vector3) {
@@ -28,3 +30,5 @@ void Torch::DoFartBehavior(engine::Vector3) {
                    if (auto* torch = self.Get()) torch->sequence = engine::Sequence();
                  });
 }
+
+}  // namespace game

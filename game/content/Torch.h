@@ -8,6 +8,8 @@ namespace engine {
 class ParticleSystem;
 }
 
+namespace game {
+
 /// A flame that flares toward a target when fanned, as often as no flare is running.
 class Torch : public engine::Behaviour, public FartInteractable {
  public:
@@ -25,3 +27,5 @@ class Torch : public engine::Behaviour, public FartInteractable {
   engine::Transform* parentTransform() const override { return nullptr; }
   bool isFlaring() const { return sequence.IsActive(); }
 };
+
+}  // namespace game

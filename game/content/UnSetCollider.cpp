@@ -4,6 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 
+namespace game {
+
 REGISTER_COMPONENT(UnSetCollider)
 
 bool UnSetCollider::IsTarget(const engine::GameObject& other) const {
@@ -34,3 +36,5 @@ void UnSetCollider::OnTriggerEnter(engine::Collider& other) {
 void UnSetCollider::OnTriggerExit(engine::Collider& other) {
   if (type == collisionType::Trigger && IsTarget(other.gameObject())) Switch(true);
 }
+
+}  // namespace game

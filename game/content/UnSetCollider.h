@@ -10,6 +10,8 @@ namespace engine {
 class Collider;
 }
 
+namespace game {
+
 /// Switches a collider off while tagged objects touch it, so they can pass.
 class UnSetCollider : public engine::Behaviour {
  public:
@@ -36,3 +38,5 @@ class UnSetCollider : public engine::Behaviour {
   bool IsTarget(const engine::GameObject& other) const;
   void Switch(bool on);
 };
+
+}  // namespace game

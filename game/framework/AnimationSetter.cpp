@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
+namespace game {
+
 REGISTER_COMPONENT(AnimationSetter)
 
 void AnimationSetter::Init() {
@@ -27,3 +29,5 @@ void AnimationSetter::SetAnimation(engine::Animator& animator, const std::string
   animator.SetRuntimeAnimatorController(_animatorOverrideController);
   animator.Play("Default", 0, 0);
 }
+
+}  // namespace game

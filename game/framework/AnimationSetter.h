@@ -11,6 +11,8 @@ class AnimationClip;
 class AnimatorOverrideController;
 }  // namespace engine
 
+namespace game {
+
 /// The shared store of animation clips; swaps a character's "Default" state clip by name.
 class AnimationSetter : public engine::Behaviour {
  public:
@@ -22,3 +24,5 @@ class AnimationSetter : public engine::Behaviour {
   std::vector<std::shared_ptr<const engine::AnimationClip>> animationClips_;
   std::shared_ptr<engine::AnimatorOverrideController> _animatorOverrideController;
 };
+
+}  // namespace game

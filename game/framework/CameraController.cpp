@@ -21,6 +21,8 @@
 #include "game/framework/UIHandler.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(CameraController)
 REGISTER_COMPONENT(VirtualCameraSetter)
 REGISTER_COMPONENT(CameraAdjuster)
@@ -225,3 +227,5 @@ void CameraAdjuster::ManualStart() {
 }
 
 engine::VirtualCamera* CameraController::virtualCamera() const { return virtualCamera_.Get(); }
+
+}  // namespace game

@@ -7,6 +7,9 @@
 namespace engine {
 class VirtualCamera;
 }
+
+namespace game {
+
 class PlayerMain;
 
 /// Takes over each level's camera: follows the player's spine and fits the
@@ -96,3 +99,5 @@ class CameraAdjuster : public engine::Behaviour, public IManualStart, public IMa
   void ManualStart() override;
   void ManualUpdate() override {}
 };
+
+}  // namespace game

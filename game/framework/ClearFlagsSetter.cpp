@@ -7,6 +7,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/PlayerOutOfFieldDetector.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ClearFlagsSetter)
 REGISTER_COMPONENT(PlayerOutOfFieldDetector)
 
@@ -23,3 +25,5 @@ void PlayerOutOfFieldDetector::OnTriggerExit(engine::Collider& other) {
   if (!other.isActiveAndEnabled()) return;
   if (other.gameObject().CompareTag("Player")) isOut = true;
 }
+
+}  // namespace game

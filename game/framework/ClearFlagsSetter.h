@@ -2,6 +2,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
+namespace game {
+
 /// Registers the goal objects under its parent when it becomes active.
 class ClearFlagsSetter : public engine::Behaviour {
  public:
@@ -9,3 +11,5 @@ class ClearFlagsSetter : public engine::Behaviour {
   REFLECT(goalFlagsParent)
   void OnEnable() override;
 };
+
+}  // namespace game

@@ -23,6 +23,8 @@
 #include "kit/sound/SoundManager.h"
 #include "kit/system/SystemService.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(GameManager)
@@ -50,7 +52,7 @@ void GameManager::Start() {
     // A level table named on the command line wins over the A/B value.
     if (!GameOptions::Current().levelTable.empty()) abTests_.LevelTable = GameOptions::Current().levelTable;
     // The store always hands back a record: a fresh one when none is stored or it can't be read.
-    saveData_ = systemService->LoadUserData<::SaveData>();
+    saveData_ = systemService->LoadUserData<game::SaveData>();
   } else {
     Log::Error("SystemService is not assigned");
   }
@@ -104,7 +106,7 @@ void GameManager::Update() {
     if (_coinGenerator) _coinGenerator->Reset();
   }
   // 2. State advance.
-  ::LevelManager& levels = *_levelManager;
+  game::LevelManager& levels = *_levelManager;
   if (levels.isLoadingLevel()) gameState_ = GameState::ChangeLevel;
   if (gameState_ == GameState::ChangeLevel && !levels.isLoadingLevel()) {
     isSlowingDownPhysics_ = false;
@@ -334,10 +336,12 @@ void GameManager::SaveParameter(std::shared_ptr<PlayerParameter> playerParameter
 
 Vexlo::HyperCasual::SystemService* GameManager::SystemService() const { return systemService.Get(); }
 engine::CameraBrain* GameManager::cameraBrain() const { return cameraBrain_.Get(); }
-::LevelManager* GameManager::LevelManager() const { return _levelManager.Get(); }
+game::LevelManager* GameManager::LevelManager() const { return _levelManager.Get(); }
 UIHandler* GameManager::uiHandler() const { return _uiHandler.Get(); }
 InputProvider* GameManager::inputProvider() const { return _inputProvider.Get(); }
 AnimationSetter* GameManager::animationSetter() const { return _animationSetter.Get(); }
 CameraController* GameManager::cameraController() const { return _cameraController.Get(); }
-::PlayerParametersController* GameManager::PlayerParametersController() const { return playerParametersController.Get(); }
+game::PlayerParametersController* GameManager::PlayerParametersController() const { return playerParametersController.Get(); }
 Vexlo::SoundManager* GameManager::SoundManager() const { return _soundManager.Get(); }
+
+}  // namespace game

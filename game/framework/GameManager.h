@@ -26,6 +26,8 @@ class SystemService;
 class ICpiTestKit;
 }  // namespace Vexlo::HyperCasual
 
+namespace game {
+
 class LevelManager;
 class UIHandler;
 class InputProvider;
@@ -45,7 +47,7 @@ class GameManager : public engine::Behaviour {
   // Scene settings and references.
   engine::Ref<Vexlo::HyperCasual::SystemService> systemService;
   engine::Ref<Vexlo::HyperCasual::ICpiTestKit> cpiTestKit;
-  engine::Ref<::LevelManager> _levelManager;
+  engine::Ref<game::LevelManager> _levelManager;
   float settingNextLevelDelayTime = 1;
   float scalingResultDuration = 1;
   float loadingNextLevelDelayTime = 1;
@@ -53,10 +55,10 @@ class GameManager : public engine::Behaviour {
   engine::Ref<InputProvider> _inputProvider;
   engine::Ref<AnimationSetter> _animationSetter;
   engine::Ref<CameraController> _cameraController;
-  engine::Ref<::PlayerParametersController> playerParametersController;
+  engine::Ref<game::PlayerParametersController> playerParametersController;
   engine::Ref<Vexlo::SoundManager> _soundManager;
   engine::Ref<CoinGenerator> _coinGenerator;
-  engine::AssetRef<::OutGameStates> OutGameStates;
+  engine::AssetRef<game::OutGameStates> OutGameStates;
   engine::AssetRef<NoConnectionSettings> noConnectionSettings;
   float SlowDownPhysicsDelayDuration = 0;
   float slowDownPhysicsMultiplier = 0.2f;
@@ -74,23 +76,23 @@ class GameManager : public engine::Behaviour {
   static GameManager* instance() { return instance_.Get(); }
 
   Vexlo::HyperCasual::SystemService* SystemService() const;
-  const ::AbTests& AbTests() const { return abTests_; }
+  const game::AbTests& AbTests() const { return abTests_; }
   static constexpr int InterstitialInterval() { return 60; }
-  ::SaveData& SaveData() { return saveData_; }
+  game::SaveData& SaveData() { return saveData_; }
   engine::CameraBrain* cameraBrain() const;
-  ::LevelManager* LevelManager() const;
+  game::LevelManager* LevelManager() const;
   UIHandler* uiHandler() const;
   InputProvider* inputProvider() const;
   AnimationSetter* animationSetter() const;
   CameraController* cameraController() const;
-  ::PlayerParametersController* PlayerParametersController() const;
+  game::PlayerParametersController* PlayerParametersController() const;
   Vexlo::SoundManager* SoundManager() const;
   bool isSlowingDownPhysics() const { return isSlowingDownPhysics_; }
   float getSlowDownPhysicsDuration() const { return slowDownPhysicsDuration; }
   const std::vector<engine::Ref<GameClearFlag>>& goalFlags() const { return goalFlags_; }
   const std::vector<engine::Ref<GameOverFlag>>& gameOverFlags() const { return gameOverFlags_; }
   GameState gameState() const { return gameState_; }
-  std::shared_ptr<const ::OutGameStates> outGameStates() const { return OutGameStates.Get(); }
+  std::shared_ptr<const game::OutGameStates> outGameStates() const { return OutGameStates.Get(); }
 
   void SetGoalFlags(const std::vector<GameClearFlag*>& flags);
   void SetGameOverFlags(const std::vector<GameOverFlag*>& flags);
@@ -138,8 +140,8 @@ class GameManager : public engine::Behaviour {
 
   static inline engine::Ref<GameManager> instance_;
 
-  ::AbTests abTests_;
-  ::SaveData saveData_;
+  game::AbTests abTests_;
+  game::SaveData saveData_;
   int saveBatchDepth_ = 0;
   bool saveBatchPending_ = false;
   engine::Ref<engine::CameraBrain> cameraBrain_;
@@ -160,3 +162,5 @@ class GameManager : public engine::Behaviour {
   std::vector<float> defaultParticleSpeeds;
   engine::Vector3 defaultGravity{0, -9.81f, 0};
 };
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "game/framework/LevelPrefab.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(GoalPointer)
 
 using engine::Vector2;
@@ -74,3 +76,5 @@ void GoalPointer::ManualUpdate() {
   float degrees = glm::degrees(std::atan2(direction.y, direction.x));
   a->transform().SetRotation(engine::Math::AngleAxis(degrees, Vector3(0, 0, 1)));
 }
+
+}  // namespace game

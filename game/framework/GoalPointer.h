@@ -6,6 +6,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace game {
+
 /// An arrow at the edge of the play field that points toward the nearest open
 /// goal while the camera cannot show it, so a player zoomed in on the
 /// character still knows which way to fly.
@@ -26,3 +28,5 @@ class GoalPointer : public engine::Behaviour {
   void Hide();
   float bobTime_ = 0;
 };
+
+}  // namespace game

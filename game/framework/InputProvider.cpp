@@ -12,6 +12,8 @@
 #include "kit/ads/AdService.h"
 #include "kit/system/SystemService.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(InputProvider)
@@ -97,3 +99,5 @@ void InputProvider::ResetAll() {
   bool strengthen = gm && gm->LevelManager() && gm->LevelManager()->isStrentghenFart();
   inputType_ = strengthen ? InputType::Pausing : InputType::NoInput;
 }
+
+}  // namespace game

@@ -2,6 +2,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
+namespace game {
+
 /// Turns the primary pointer into one input state per frame and one world
 /// position; every game component reads these instead of the pointer.
 class InputProvider : public engine::Behaviour {
@@ -23,3 +25,5 @@ class InputProvider : public engine::Behaviour {
   engine::Vector3 worldInputPosition_{0, 0, 0};
   bool pressOnButton_ = false;
 };
+
+}  // namespace game

@@ -25,6 +25,8 @@
 #include "game/player/PlayerControlBase.h"
 #include "kit/system/SystemService.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(LevelManager)
@@ -99,11 +101,11 @@ void LevelManager::Init(GameManager* gameManager) {
     Log::Error(fmt::format("no player parameters at \"{}\"; using \"{}\"", table_.playerParameterScriptable.path,
                            kDefaultParameters));
   }
-  if (!parameterAsset_) parameterAsset_ = engine::Resources::LoadData<::PlayerParameterScriptable>(kDefaultParameters);
+  if (!parameterAsset_) parameterAsset_ = engine::Resources::LoadData<game::PlayerParameterScriptable>(kDefaultParameters);
   if (!parameterAsset_) {
     // With no parameters at all the character has no mass and no push: nothing could be played.
     Log::Error(fmt::format("no player parameters at \"{}\" either; the player uses the built-in set", kDefaultParameters));
-    parameterAsset_ = std::make_shared<const ::PlayerParameterScriptable>(::PlayerParameterScriptable{BuiltInPlayerParameter()});
+    parameterAsset_ = std::make_shared<const game::PlayerParameterScriptable>(game::PlayerParameterScriptable{BuiltInPlayerParameter()});
   }
 
   isGoalGame = table_.isGoalGame;
@@ -474,3 +476,5 @@ LevelPrefab* LevelManager::currentLevel() const { return currentLevel_.Get(); }
 LevelPrefab* LevelManager::beforeLevel() const { return beforeLevel_.Get(); }
 LevelPrefab* LevelManager::nextLevel() const { return nextLevel_.Get(); }
 PlayerControlBase* LevelManager::PlayerControl() const { return playerControl_.Get(); }
+
+}  // namespace game

@@ -13,6 +13,9 @@
 namespace engine {
 class Button;
 }
+
+namespace game {
+
 class GameManager;
 class LevelPrefab;
 class PlayerControlBase;
@@ -51,7 +54,7 @@ class LevelManager : public engine::Behaviour {
   LevelPrefab* beforeLevel() const;
   LevelPrefab* nextLevel() const;
   PlayerControlBase* PlayerControl() const;
-  std::shared_ptr<const ::PlayerParameterScriptable> PlayerParameterScriptable() const { return parameterAsset_; }
+  std::shared_ptr<const game::PlayerParameterScriptable> PlayerParameterScriptable() const { return parameterAsset_; }
   const std::vector<std::string>& levelsName() const { return levelsName_; }
   const std::optional<int>& levelMoveRequest() const { return levelMoveRequest_; }
   /// The table in use (the fallback's after a load error).
@@ -86,7 +89,7 @@ class LevelManager : public engine::Behaviour {
   engine::Ref<GameManager> gameManager_;
   std::vector<std::string> levelsName_{"Level0"};
   LevelTable table_;
-  std::shared_ptr<const ::PlayerParameterScriptable> parameterAsset_;
+  std::shared_ptr<const game::PlayerParameterScriptable> parameterAsset_;
   engine::Ref<PlayerControlBase> playerControl_;
   engine::Ref<LevelPrefab> beforeLevel_, currentLevel_, nextLevel_;
   engine::Ref<engine::GameObject> stagingHolder_;
@@ -106,3 +109,5 @@ class LevelManager : public engine::Behaviour {
   ControlType controlType_ = ControlType::None;
   int fixedTimeStepDivisor_ = 120;
 };
+
+}  // namespace game

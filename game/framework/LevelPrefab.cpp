@@ -21,6 +21,8 @@
 #include "game/player/PlayerMain.h"
 #include "game/player/PlayerParametersController.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(LevelPrefab)
@@ -45,7 +47,7 @@ void Deactivate(const engine::Ref<T>& ref) {
 }  // namespace
 
 bool LevelPrefab::PlayerActive() const {
-  ::PlayerMain* player = playerMain.Get();
+  game::PlayerMain* player = playerMain.Get();
   return player && player->gameObject().activeInHierarchy();
 }
 
@@ -85,7 +87,7 @@ void LevelPrefab::Init(float addHeight) {
     gm->playerMain = playerMain;
     if (auto* controller = gm->PlayerParametersController()) controller->SetPlayerParameters();
   }
-  if (::PlayerMain* player = playerMain.Get()) {
+  if (game::PlayerMain* player = playerMain.Get()) {
     engine::Vector3 respawn = _playerRespawnTransform ? _playerRespawnTransform->position() : transform().position();
     player->Init(respawn);
   }
@@ -101,7 +103,7 @@ void LevelPrefab::Init(float addHeight) {
 // A level whose character template is missing is built with an empty object in
 // its place; the default character stands in so that the level can still be played.
 void LevelPrefab::FindOrBuildPlayer() {
-  playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
   if (playerMain) return;
   const std::string& level = gameObject().name();
   Log::Error(fmt::format("level {}: no player character was built; using the default \"{}\"", level, kDefaultPlayer));
@@ -109,7 +111,7 @@ void LevelPrefab::FindOrBuildPlayer() {
   auto built = engine::Instantiate(scene(), kDefaultPlayer, &gameObject(), at);
   if (built.root) {
     built.root->SetName("Player");
-    playerMain = engine::Ref<::PlayerMain>(built.root->GetComponentInChildren<::PlayerMain>(true));
+    playerMain = engine::Ref<game::PlayerMain>(built.root->GetComponentInChildren<game::PlayerMain>(true));
     if (!playerMain) scene().DestroyImmediate(*built.root);
   }
   if (!playerMain) Log::Error(fmt::format("level {}: the default character \"{}\" has no player either", level, kDefaultPlayer));
@@ -150,7 +152,7 @@ void LevelPrefab::Wait() {
   Deactivate(gameClearFlagsParent);
   Deactivate(gameoverFlagsParent);
   Deactivate(GimicsParent);
-  playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
   Deactivate(playerMain);
   levelState_ = LevelState::Wait;
 }
@@ -183,13 +185,13 @@ void LevelPrefab::SetMissingReference() {
   }
   if (!stageSetter) stageSetter = engine::Ref<StageColliderSetter>(GetComponentInChildren<StageColliderSetter>(true));
   if (!_camera) _camera = engine::Ref<engine::VirtualCamera>(GetComponentInChildren<engine::VirtualCamera>(true));
-  if (!playerMain) playerMain = engine::Ref<::PlayerMain>(GetComponentInChildren<::PlayerMain>(true));
+  if (!playerMain) playerMain = engine::Ref<game::PlayerMain>(GetComponentInChildren<game::PlayerMain>(true));
 }
 
 void LevelPrefab::ManualUpdate() {
   if (!PlayingOrGameOver() || levelState_ != LevelState::Play || !PlayerActive()) return;
   playerMain->ManualUpdate();
-  if (playerMain->playerState() == ::PlayerMain::PlayerState::Dead && stageSetter) stageSetter->UnSetColliders();
+  if (playerMain->playerState() == game::PlayerMain::PlayerState::Dead && stageSetter) stageSetter->UnSetColliders();
   if (gameClearFlagsParent) gameClearFlagsParent->ManualUpdate();
   if (gameoverFlagsParent) gameoverFlagsParent->ManualUpdate();
   if (GimicsParent) GimicsParent->ManualUpdate();
@@ -247,3 +249,5 @@ engine::Transform* LevelPrefab::NearestOpenGoal(const engine::Vector3& from) con
   }
   return nearest;
 }
+
+}  // namespace game

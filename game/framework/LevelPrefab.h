@@ -9,6 +9,9 @@
 namespace engine {
 class VirtualCamera;
 }
+
+namespace game {
+
 class GameClearFlagsParent;
 class GameOverFlagsParent;
 class Gimics;
@@ -31,7 +34,7 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   engine::Ref<Gimics> GimicsParent;
   engine::Ref<engine::Transform> _playerRespawnTransform;
   engine::Ref<StageColliderSetter> stageSetter;
-  engine::Ref<::PlayerMain> playerMain;
+  engine::Ref<game::PlayerMain> playerMain;
   float currentGravity = 9.81f;
   engine::Ref<engine::VirtualCamera> _camera;
   engine::Ref<engine::Transform> goalTransform;
@@ -49,7 +52,7 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   LevelState levelState() const { return levelState_; }
   engine::Transform* playerRespawnTransform() const;
   StageColliderSetter* StageSetter() const;
-  ::PlayerMain* PlayerMain() const;
+  game::PlayerMain* PlayerMain() const;
   engine::VirtualCamera* camera() const;
   engine::Transform* GoalTransform() const;
   /// Where the player is headed: the level's goal, else its goals not yet completed.
@@ -68,3 +71,5 @@ class LevelPrefab : public engine::Behaviour, public IManualUpdate, public IManu
   std::vector<engine::Ref<ReflectorLike>> objectReflectors_;
   LevelState levelState_ = LevelState::Wait;
 };
+
+}  // namespace game

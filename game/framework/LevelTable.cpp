@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+namespace game {
+
 void LevelTable::GetLevelsName() {
   std::string folder = fileName.empty() ? "Levels" : "Levels/" + fileName;
   std::vector<std::string> names;
@@ -33,3 +35,5 @@ std::string LevelTable::FindEntry(const std::string& name) const {
   }
   return "";
 }
+
+}  // namespace game

@@ -8,11 +8,13 @@
 #include "game/player/ControlType.h"
 #include "game/player/PlayerParameter.h"
 
+namespace game {
+
 /// One version of the game: its levels in play order and the switches that shape it.
 struct LevelTable {
   std::vector<std::string> levelsName;
   std::string fileName;
-  engine::AssetRef<::PlayerParameterScriptable> playerParameterScriptable;
+  engine::AssetRef<game::PlayerParameterScriptable> playerParameterScriptable;
   engine::TemplateRef _playerControl;
   float addLevelHeight = 0;
   float fixedTimeStepDivisor = 120;
@@ -28,7 +30,7 @@ struct LevelTable {
           isGoalGame, isSeamless, isStrengthenFart, outGameStates, controlType, followFraming)
 
   const std::vector<std::string>& LevelsName() const { return levelsName; }
-  std::shared_ptr<const ::PlayerParameterScriptable> PlayerParameterScriptable() const {
+  std::shared_ptr<const game::PlayerParameterScriptable> PlayerParameterScriptable() const {
     return playerParameterScriptable.Get();
   }
   const engine::TemplateRef& PlayerControl() const { return _playerControl; }
@@ -42,3 +44,5 @@ struct LevelTable {
   /// Authoring tool: fills the list from the level templates under "Levels/" + fileName.
   void GetLevelsName();
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 // owns; level objects get no engine callbacks of their own. (C++ reserves a
 // class's own name for its constructors, hence the I before each.)
 
+namespace game {
+
 class IManualStart {
  public:
   virtual ~IManualStart() = default;
@@ -41,3 +43,5 @@ class GameOverFlag {
   virtual ~GameOverFlag() = default;
   virtual bool isFailed() const = 0;
 };
+
+}  // namespace game

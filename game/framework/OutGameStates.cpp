@@ -4,6 +4,8 @@
 
 #include "game/framework/SaveData.h"
 
+namespace game {
+
 levelAndCoin OutGameStates::currentLevelAndCoin(int normalizedLevelIndex) const {
   if (levelAndCoins.empty()) return {};
   int i = std::clamp(normalizedLevelIndex, 0, static_cast<int>(levelAndCoins.size()) - 1);
@@ -25,3 +27,5 @@ ParameterLevelAndParameters OutGameStates::currentSpeedData(const SaveData& save
 ParameterLevelAndParameters OutGameStates::currentRangeData(const SaveData& save) const {
   return EntryAt(save.fartRangeLevel);
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 
 #include "engine/core/Reflection.h"
 
+namespace game {
+
 struct levelAndCoin {
   int count = 0;
   int value = 0;
@@ -39,3 +41,5 @@ struct OutGameStates {
   ParameterLevelAndParameters currentRangeData(const SaveData& save) const;
   ParameterLevelAndParameters EntryAt(int level) const;
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Reflection.h"
 #include "game/framework/ManualInterfaces.h"
 
+namespace game {
+
 /// A failure object: fires once the player leaves the play field's trigger volume.
 class PlayerOutOfFieldDetector : public engine::Behaviour, public GameOverFlag {
  public:
@@ -11,3 +13,5 @@ class PlayerOutOfFieldDetector : public engine::Behaviour, public GameOverFlag {
   bool isFailed() const override { return isOut; }
   void OnTriggerExit(engine::Collider& other) override;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Reflection.h"
 #include "game/player/PlayerParameter.h"
 
+namespace game {
+
 /// The player's progress. Member names are the stored format, letter for letter.
 struct SaveData {
   int levelIndex = 0;
@@ -15,3 +17,5 @@ struct SaveData {
   std::shared_ptr<PlayerParameter> playerParameter;
   REFLECT(levelIndex, money, fartforceLevel, fartIntervalLevel, fartRangeLevel, playerParameter)
 };
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "kit/system/SystemService.h"
 #include "kit/ui/VibrationToggleButton.h"
 
+namespace game {
+
 REGISTER_COMPONENT(SettingsPanel)
 
 namespace {
@@ -68,3 +70,5 @@ void SettingsPanel::ApplySound(bool enabled) {
   }
   sound->MasterVolume(enabled ? soundOnVolume_ : sound->SilenceThresholdDb());
 }
+
+}  // namespace game

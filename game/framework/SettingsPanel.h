@@ -9,6 +9,8 @@ namespace Vexlo::HyperCasual {
 class VibrationToggleButton;
 }
 
+namespace game {
+
 /// The HUD's settings: a button that opens a panel with the sound and the
 /// vibration switch. Both live in the kit record, so they outlast the process;
 /// the sound switch silences the sound manager's master level.
@@ -36,3 +38,5 @@ class SettingsPanel : public engine::Behaviour {
   float soundOnVolume_ = 0;
   bool soundOnVolumeKnown_ = false;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 
+namespace game {
+
 REGISTER_COMPONENT(StageColliderSetter)
 
 using engine::Vector3;
@@ -64,3 +66,5 @@ void StageColliderSetter::UnSetColliders() {
 }
 
 bool StageColliderSetter::AllWalls() const { return ground && roof && right && left && front && back; }
+
+}  // namespace game

@@ -7,6 +7,8 @@ class Collider;
 class MeshRenderer;
 }  // namespace engine
 
+namespace game {
+
 /// Builds the box of walls around a level from its ground.
 class StageColliderSetter : public engine::Behaviour {
  public:
@@ -45,3 +47,5 @@ class StageColliderSetter : public engine::Behaviour {
   bool AllWalls() const;
   float MeshHeight(const engine::Ref<engine::MeshRenderer>& mesh, const engine::Ref<engine::Collider>& wall) const;
 };
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 
+namespace game {
+
 REGISTER_COMPONENT(StageLook)
 
 std::string StageLook::PalettePathFor(int levelIndex) const {
@@ -56,3 +58,5 @@ void StageLook::Apply(const StagePalette& colours) {
   for (auto& hill : hillsFar) Paint(hill, "_Color", colours.hillFar);
   for (auto& cloud : clouds) Paint(cloud, "_Color", colours.cloud);
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@ namespace engine {
 class Renderer;
 }
 
+namespace game {
+
 /// The colours of one stage's world, an asset under "Palettes/".
 struct StagePalette {
   engine::Color skyTop{0.45f, 0.75f, 1.0f, 1};
@@ -45,3 +47,5 @@ class StageLook : public engine::Behaviour {
   std::string PalettePathFor(int levelIndex) const;
   void Apply(const StagePalette& colours);
 };
+
+}  // namespace game

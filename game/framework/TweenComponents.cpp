@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
+namespace game {
+
 REGISTER_COMPONENT(SimpleMove)
 REGISTER_COMPONENT(SimpleRotate)
 REGISTER_COMPONENT(SimpleShake)
@@ -125,3 +127,5 @@ engine::Routine TweensHandler::CoPlay() {
     engine::Log::Info(std::to_string(index));
   }
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
 
+namespace game {
+
 /// A tween a level designer sets up without code; reports when it completes.
 class TweenBase : public engine::Behaviour {
  public:
@@ -91,3 +93,5 @@ class TweensHandler : public engine::Behaviour {
  private:
   engine::Routine CoPlay();
 };
+
+}  // namespace game

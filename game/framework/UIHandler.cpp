@@ -30,6 +30,8 @@
 #include "game/player/PlayerParametersController.h"
 #include "game/sound/SoundPlayer.h"
 
+namespace game {
+
 using engine::Log;
 using engine::Vector3;
 using State = GameManager::GameState;
@@ -116,7 +118,7 @@ void UIHandler::SetUpShop() {
 void UIHandler::ShowShopTexts() {
   GameManager* gm = GM();
   if (!gm) return;
-  const ::SaveData& save = gm->SaveData();
+  const game::SaveData& save = gm->SaveData();
   if (moneyText) moneyText->text = MoneyText(save.money);
   auto table = gm->outGameStates();
   if (!table) return;
@@ -147,7 +149,7 @@ void UIHandler::Buy(Upgrade upgrade) {
   if (!gm || !gm->outGameStates()) return;
   GameManager::SaveBatch oneWrite(*gm);
   auto table = gm->outGameStates();
-  const ::SaveData& save = gm->SaveData();
+  const game::SaveData& save = gm->SaveData();
   auto* controller = gm->PlayerParametersController();
   ParameterLevelAndParameters entry;
   int price = 0;
@@ -191,7 +193,7 @@ void UIHandler::DecideButtons() {
     set(fartRangeButton, false);
     return;
   }
-  const ::SaveData& save = gm->SaveData();
+  const game::SaveData& save = gm->SaveData();
   int count = table->ParametersCount();
   set(fartForceButton, save.fartforceLevel < count && save.money >= table->currentForceData(save).forceSpend);
   set(fartIntervalButton, save.fartIntervalLevel < count && save.money >= table->currentSpeedData(save).speedSpend);
@@ -552,3 +554,5 @@ int UIHandler::flyingCoinCount() const {
 engine::Button* UIHandler::FartForceButton() const { return fartForceButton.Get(); }
 engine::Button* UIHandler::FartIntervalButton() const { return fartIntervalButton.Get(); }
 engine::Button* UIHandler::FartRangeButton() const { return fartRangeButton.Get(); }
+
+}  // namespace game

@@ -17,6 +17,9 @@ class Button;
 namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
+
+namespace game {
+
 class GoalPointer;
 class PlayerControlUI;
 class PointerTrail;
@@ -137,3 +140,5 @@ class UIHandler : public engine::Behaviour {
   std::vector<engine::Ref<engine::Image>> flyingCoins_;
   engine::Vector3 moneyRestScale_{1, 1, 1};
 };
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "game/content/NPCDieBehavior.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(CharacterFace)
 
 using engine::Vector3;
@@ -85,3 +87,5 @@ void CharacterFace::LateUpdate() {
                             engine::Math::AngleAxis(dizzySpeed * engine::Time::deltaTime(), Vector3(0, 1, 0)));
   }
 }
+
+}  // namespace game

@@ -1,14 +1,16 @@
 #pragma once
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+namespace engine {
+class SkinnedMeshRenderer;
+}
+
+namespace game {
 
 class PlayerMain;
 class FartCPUMover;
 class FartDieBehavior;
 class NPCDieBehavior;
-namespace engine {
-class SkinnedMeshRenderer;
-}
 
 /// A character's face and what sits on its head (hair, hats, lips), kept
 /// turned to the camera with the crown pointing away from the chest, and
@@ -59,3 +61,5 @@ class CharacterFace : public engine::Behaviour {
   Mood shown_ = Mood::Calm;
   bool shownOnce_ = false;
 };
+
+}  // namespace game

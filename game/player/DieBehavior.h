@@ -5,6 +5,8 @@ namespace engine {
 class ParticleSystem;
 }
 
+namespace game {
+
 /// Something that can be knocked out: the player and the bystanders.
 class DieBehavior {
  public:
@@ -14,3 +16,5 @@ class DieBehavior {
   virtual void Die(engine::Vector3 blowDirection, float blowForce, engine::Color blowColor,
                    engine::ParticleSystem* blowParticle) = 0;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/particles/ParticleSystem.h"
 #include "game/player/Sensors.h"
 
+namespace game {
+
 REGISTER_COMPONENT(LandingDust)
 
 void LandingDust::Update() {
@@ -21,3 +23,5 @@ void LandingDust::Update() {
     return;
   }
 }
+
+}  // namespace game

@@ -7,6 +7,9 @@
 namespace engine {
 class ParticleSystem;
 }
+
+namespace game {
+
 class LandDetector;
 
 /// A puff of dust where a foot or the hips meet the ground. Only the look:
@@ -25,3 +28,5 @@ class LandingDust : public engine::Behaviour {
  private:
   double lastPuff_ = -1e9;
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/framework/InputProvider.h"
 
+namespace game {
+
 REGISTER_COMPONENT(PlayerControl19a)
 
 bool PlayerControl19a::JudgeIsAbleToFart() { return InputIs(static_cast<int>(InputProvider::InputType::MouseHold)); }
@@ -16,3 +18,5 @@ void PlayerControl19a::FartBehavior(const PlayerParameter& p) {
   PushUpperBody(headRotateDirection_, p, forceMode);
   engine::Log::Warning(fmt::format("{}AddForce{}", name(), p.fartForce));
 }
+
+}  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 #include "game/player/PlayerControlBase.h"
 
+namespace game {
+
 /// Hold and drag: every physics step of a fart pushes toward the pointer.
 class PlayerControl19a : public PlayerControlBase {
  public:
@@ -16,3 +18,5 @@ class PlayerControl19a : public PlayerControlBase {
  private:
   engine::Vector3 headRotateDirection_{0, 0, 0};
 };
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/framework/LevelPrefab.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 using engine::Rigidbody;
 using engine::Vector3;
 
@@ -149,3 +151,5 @@ void BallControlBase::KeepPosition(bool capRise) {
     isKeepPosition = false;
   }
 }
+
+}  // namespace game

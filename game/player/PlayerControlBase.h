@@ -6,6 +6,8 @@
 #include "engine/core/Template.h"
 #include "game/player/PlayerParameter.h"
 
+namespace game {
+
 class PlayerMain;
 class InputProvider;
 
@@ -66,3 +68,5 @@ class BallControlBase : public PlayerControlBase {
   bool isRotate = false;
   float rotateCounter = 0;
 };
+
+}  // namespace game

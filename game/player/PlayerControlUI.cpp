@@ -11,6 +11,8 @@
 #include "game/framework/LevelManager.h"
 #include "game/player/PlayerControlBase.h"
 
+namespace game {
+
 using engine::Log;
 using engine::Vector3;
 
@@ -173,3 +175,5 @@ void PointerTrail::ManualUpdate() {
     default: break;
   }
 }
+
+}  // namespace game

@@ -11,11 +11,13 @@ class Text;
 class TrailRenderer;
 }  // namespace engine
 
+namespace game {
+
 /// The control guide: an animated finger and a pulsing caption showing the
 /// level's gesture while the player is not touching the screen.
 class PlayerControlUI : public engine::Behaviour {
  public:
-  using ControlType = ::ControlType;
+  using ControlType = game::ControlType;
   struct ControlTypeData {
     ControlType controlType = ControlType::None;
     std::string text;
@@ -78,3 +80,5 @@ class PointerTrail : public engine::Behaviour {
  private:
   engine::Vector3 firstInputWorldPosition{0, 0, 0};
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "game/framework/InputProvider.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(PlayerControl_GunSprint)
 
 void PlayerControl_GunSprint::Reset() {
@@ -65,3 +67,5 @@ void PlayerControl_GunSprint::ManualFixedUpdate() {
     isRotate = false;
   }
 }
+
+}  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 #include "game/player/PlayerControlBase.h"
 
+namespace game {
+
 /// Tap to dash: every physics step of a fart pushes straight left or right, with a spin.
 class PlayerControl_GunSprint : public BallControlBase {
  public:
@@ -21,3 +23,5 @@ class PlayerControl_GunSprint : public BallControlBase {
   bool isLanded_ = true;
   engine::Vector3 fartDirection_{1, 0, 0};
 };
+
+}  // namespace game

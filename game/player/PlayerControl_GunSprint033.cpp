@@ -7,6 +7,8 @@
 #include "game/framework/UIHandler.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(PlayerControl_GunSprint033)
 
 using Input = InputProvider::InputType;
@@ -86,3 +88,5 @@ void PlayerControl_GunSprint033::ManualFixedUpdate() {
     isRotate = false;
   }
 }
+
+}  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 #include "game/player/PlayerControlBase.h"
 
+namespace game {
+
 /// Press to aim in slow motion, release to fire: one push per fart, opposite
 /// the spine's right axis.
 class PlayerControl_GunSprint033 : public BallControlBase {
@@ -28,3 +30,5 @@ class PlayerControl_GunSprint033 : public BallControlBase {
   engine::Vector3 fartDirection_{0, 0, 0};
   bool isFarted_ = false;
 };
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "game/framework/InputProvider.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 REGISTER_COMPONENT(PlayerControl_Korogarimasu)
 
 using Input = InputProvider::InputType;
@@ -88,3 +90,5 @@ void PlayerControl_Korogarimasu::ManualFixedUpdate() {
   }
   engine::Log::Warning(fmt::format("{}AddForce({}, {}, {})", name(), torque.x, torque.y, torque.z));
 }
+
+}  // namespace game

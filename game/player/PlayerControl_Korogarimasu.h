@@ -1,6 +1,8 @@
 #pragma once
 #include "game/player/PlayerControlBase.h"
 
+namespace game {
+
 /// Press and hold to roll: pushes along the head's axes while a fart runs and
 /// spins from press to release.
 class PlayerControl_Korogarimasu : public BallControlBase {
@@ -23,3 +25,5 @@ class PlayerControl_Korogarimasu : public BallControlBase {
   bool isLanded_ = true;
   int startFartDirectionX_ = 1;
 };
+
+}  // namespace game

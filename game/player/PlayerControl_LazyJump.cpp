@@ -4,6 +4,8 @@
 #include "engine/input/Input.h"
 #include "game/framework/InputProvider.h"
 
+namespace game {
+
 REGISTER_COMPONENT(PlayerControl_LazyJump)
 
 namespace {
@@ -32,3 +34,5 @@ void PlayerControl_LazyJump::FartBehavior(const PlayerParameter& p) {
   GoLimp(0.1f);
   PushUpperBody(headRotateDirection_, p, forceMode);
 }
+
+}  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 #include "game/player/PlayerControlBase.h"
 
+namespace game {
+
 /// Swipe and release: one push per fart, along the swipe.
 class PlayerControl_LazyJump : public PlayerControlBase {
  public:
@@ -19,3 +21,5 @@ class PlayerControl_LazyJump : public PlayerControlBase {
   engine::Vector3 headRotateDirection_{0, 0, 0};
   bool isFarted_ = false;
 };
+
+}  // namespace game

@@ -19,6 +19,8 @@
 #include "game/sound/SoundPlayer.h"
 #include "kit/sound/SoundManager.h"
 
+namespace game {
+
 using engine::Log;
 using engine::Rigidbody;
 using engine::Vector3;
@@ -341,3 +343,5 @@ void PlayerMain::StopAll() {
 engine::ActiveRagdoll* PlayerMain::ActiveRagdoll() const { return _activeRagdoll.Get(); }
 engine::Animator* PlayerMain::Animator() const { return animator.Get(); }
 PlayerControlBase* PlayerMain::playerControl() const { return playerControl_.Get(); }
+
+}  // namespace game

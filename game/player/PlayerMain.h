@@ -14,11 +14,14 @@ class Animator;
 class ParticleSystem;
 class SkinnedMeshRenderer;
 }  // namespace engine
-class LandDetector;
-class ItemDetector;
 namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
+
+namespace game {
+
+class LandDetector;
+class ItemDetector;
 using Vexlo::HyperCasual::SoundPlayer;
 class PlayerControlBase;
 class InputProvider;
@@ -102,3 +105,5 @@ class PlayerMain : public engine::Behaviour, public DieBehavior {
   int defaultFartMaxParticles_ = 0;
   std::vector<int> playingChannels_;
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 
 #include "engine/core/Reflection.h"
 
+namespace game {
+
 /// One set of propulsion parameters. The field names are also the member
 /// names the progress record stores, in this order.
 struct PlayerParameter {
@@ -44,3 +46,5 @@ inline PlayerParameter BuiltInPlayerParameter() {
   p.drag = 0.4f;
   return p;
 }
+
+}  // namespace game

@@ -12,6 +12,8 @@
 #include "game/player/Sensors.h"
 #include "game/sound/SoundPlayer.h"
 
+namespace game {
+
 using engine::Log;
 
 REGISTER_COMPONENT(PlayerParametersController)
@@ -139,3 +141,5 @@ engine::Routine PlayerParametersController::CoSetPlayerParameters() {
   });
   SetPlayerParameters();
 }
+
+}  // namespace game

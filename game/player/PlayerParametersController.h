@@ -6,11 +6,13 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Template.h"
 #include "game/player/PlayerParameter.h"
-
-class PlayerMain;
 namespace Vexlo::HyperCasual {
 class SoundPlayer;
 }
+
+namespace game {
+
+class PlayerMain;
 using Vexlo::HyperCasual::SoundPlayer;
 
 /// Owns the normal and fever parameter sets between levels, applies upgrades,
@@ -50,3 +52,5 @@ class FartType : public engine::Component {
 
 /// A marker on character templates.
 class PlayerSetUpper : public engine::Component {};
+
+}  // namespace game

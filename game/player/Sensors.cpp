@@ -4,6 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 
+namespace game {
+
 REGISTER_COMPONENT(ItemDetector)
 REGISTER_COMPONENT(LandDetector)
 
@@ -31,3 +33,5 @@ engine::Routine LandDetector::LowerNextFrame() {
   co_await engine::NextFrame();
   isLanded_ = false;
 }
+
+}  // namespace game

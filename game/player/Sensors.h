@@ -2,6 +2,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 
+namespace game {
+
 /// A pick-up touched by the player's item sensor.
 class Item {
  public:
@@ -30,3 +32,5 @@ class LandDetector : public engine::Behaviour {
   engine::Routine LowerNextFrame();
   bool isLanded_ = false;
 };
+
+}  // namespace game

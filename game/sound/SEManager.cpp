@@ -3,6 +3,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 
+namespace game {
+
 REGISTER_COMPONENT(SEManager)
 
 void SEManager::PlaySE(int index, float volume) {
@@ -17,3 +19,5 @@ void SEManager::PlaySE(int index, float volume) {
   source.SetLoop(false);
   source.Play();
 }
+
+}  // namespace game

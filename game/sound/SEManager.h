@@ -4,6 +4,8 @@
 #include "engine/core/Resources.h"
 #include "game/sound/SEProvider.h"
 
+namespace game {
+
 /// Plays numbered clips of a provider on one audio source, at a random pitch;
 /// called from controls and animation events.
 class SEManager : public engine::Behaviour {
@@ -15,3 +17,5 @@ class SEManager : public engine::Behaviour {
   /// Clip `index` once at linear `volume`, pitch drawn from [0.1, 1.1].
   void PlaySE(int index, float volume);
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+namespace game {
+
 std::shared_ptr<engine::AudioClip> SEProvider::GetSEClip(int index) const {
   if (index < 0 || index >= static_cast<int>(seClips.size())) {
     engine::Log::Error("SEProvider.GetSEClip: index " + std::to_string(index) + " is out of range (" +
@@ -10,3 +12,5 @@ std::shared_ptr<engine::AudioClip> SEProvider::GetSEClip(int index) const {
   }
   return seClips[index];
 }
+
+}  // namespace game

@@ -8,19 +8,14 @@
 
 // The fixture's heavier steps are compiled once, here, rather than in every
 // test that uses the fixture.
+namespace game {
 namespace gametest {
 
 void GameTest::Start(Run run) {
   run_ = run;
   engine::EngineConfig config = testsupport::HeadlessConfigIn(base_ / "data");
   config.usePreferencesFile = true;  // the stored record must survive a restart
-  if (!overlay_.empty() || !removed_.empty()) {
-    config.assetsDir = BuildOverlay();
-    // Fonts, pictures and clips are kept for the process: an earlier run's would hide this run's files.
-    engine::Font::ClearCache();
-    engine::SpriteAssets::ClearCache();
-    engine::AnimationClip::ClearCache();
-  }
+  if (!overlay_.empty() || !removed_.empty()) config.assetsDir = BuildOverlay();
   engine::Input::Reset();
   engine_ = std::make_unique<engine::Engine>(config);
   subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
@@ -64,3 +59,5 @@ nlohmann::json GameTest::StoredProgress() {
 }
 
 }  // namespace gametest
+
+}  // namespace game

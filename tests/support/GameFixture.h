@@ -13,7 +13,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/animation/AnimationClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -22,8 +21,6 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/SpriteAssets.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GameOptions.h"
 #include "game/framework/GameManager.h"
@@ -35,6 +32,8 @@
 #include "game/player/PlayerMain.h"
 #include "kit/system/SystemService.h"
 #include "support/HeadlessConfig.h"
+
+namespace game {
 
 namespace gametest {
 
@@ -327,3 +326,5 @@ class GameTest : public ::testing::Test {
 };
 
 }  // namespace gametest
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/app/GameCommandLine.h"
 #include "support/EngineFixture.h"
 
+namespace game {
+
 namespace {
 
 /// The game's whole command line: every layer's options as the game parses them.
@@ -115,3 +117,5 @@ TEST_F(CommandLineTest, ChoicesFlagsAndListsWithoutValues) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace game {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -58,3 +60,5 @@ TEST(Terminal, TheLogLevelOptionStillShowsEverything) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -207,3 +207,36 @@ TEST(TextLayoutTest, TextAtEverNewSizesKeepsTheAtlasBounded) {
   EXPECT_LE(most, Font::kMaxAtlasPages + 1);
   for (auto& q : first.quads) EXPECT_GT(InkedPixels(*q.texture, q.uvs[0], q.uvs[2]), 0);
 }
+
+// Resolution control steps the render resolution up and down on a phone that
+// runs hot; each step draws every text at new sizes. The glyphs of the old
+// sizes are let go once the atlas needs a second page, where they filled five
+// pages before (the showcase soak grew by a page every half hour of play).
+TEST(TextLayoutTest, ResolutionStepsKeepTheAtlasToTwoPages) {
+  Screen::State saved = Screen::Mutable();
+  Font::ClearCache();
+  auto font = Font::Get("Default");
+  std::size_t most = 0;
+  for (int step = 0; step < 300; ++step) {
+    float scale = 0.4f + 0.002f * static_cast<float>(step);
+    Screen::SetResolution(static_cast<int>(1080 * scale), static_cast<int>(1920 * scale), false);
+    UiMesh mesh;
+    auto s = Settings(*font, {0, 0, 4000, 1000}, 84);
+    s.pixelsPerUnit = scale;
+    LayoutText("LEVEL 12 CLEAR! +150 $ Nice! Great! Awesome! Amazing! TAP TO START, SETTINGS", s, &mesh);
+    ASSERT_FALSE(mesh.quads.empty());
+    most = std::max(most, font->pages().size());
+  }
+  EXPECT_LE(most, 2u);
+  // At one resolution the atlas grows as before: no text is inked again every frame.
+  Font::ClearCache();
+  font = Font::Get("Default");
+  most = 0;
+  for (int size = 31; size < 200; ++size) {
+    LayoutText("LEVEL 12 CLEAR! +150 $", Settings(*font, {0, 0, 8000, 1000}, size), nullptr);
+    most = std::max(most, font->pages().size());
+  }
+  EXPECT_GT(most, 2u);
+  Screen::Configure(saved);
+  Font::ClearCache();
+}

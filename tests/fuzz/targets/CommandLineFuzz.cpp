@@ -5,6 +5,8 @@
 #include "game/app/GameCommandLine.h"
 #include "tests/fuzz/targets/FuzzTarget.h"
 
+namespace game {
+
 /// The game's command line, one argument a line.
 FUZZ_TARGET(command_line) {
   std::vector<std::string> arguments{"fartgame"};
@@ -31,3 +33,5 @@ FUZZ_TARGET(command_line) {
   FUZZ_CHECK(run.config.frames >= -1);
   FUZZ_CHECK(run.platform.render.dpi >= 10 && run.platform.render.dpi <= 10000);
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "kit/data/SystemServiceStorage.h"
 #include "tests/fuzz/targets/FuzzTarget.h"
 
+namespace game {
+
 namespace {
 
 /// Whatever was read must be written and read back to the same record.
@@ -29,7 +31,7 @@ FUZZ_TARGET(kit_record) {
   storage.LoadSaveData(nullptr);
   FUZZ_CHECK(storage.saveData != nullptr);
   ExpectRoundTrip(*storage.saveData);
-  ::SaveData progress = storage.LoadUserData<::SaveData>();
+  game::SaveData progress = storage.LoadUserData<game::SaveData>();
   ExpectRoundTrip(progress);
   bool created = false;
   engine::Preferences::SetString(Vexlo::HyperCasual::CpiTestKitSaveData::kSaveDataKey, input);
@@ -37,7 +39,7 @@ FUZZ_TARGET(kit_record) {
 }
 
 FUZZ_TARGET(progress_record) {
-  ::SaveData record;
+  game::SaveData record;
   try {
     engine::FromJsonKeepingValid(input, record);
   } catch (const engine::JsonFormatError&) {
@@ -45,3 +47,5 @@ FUZZ_TARGET(progress_record) {
   }
   ExpectRoundTrip(record);
 }
+
+}  // namespace game

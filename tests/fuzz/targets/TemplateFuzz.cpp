@@ -10,6 +10,8 @@
 #include "game/framework/LevelTable.h"
 #include "tests/fuzz/targets/FuzzTarget.h"
 
+namespace game {
+
 namespace {
 
 /// One headless engine with the platform installed, for every input: a new
@@ -54,3 +56,5 @@ FUZZ_TARGET(level_table) {
   table.PlayerParameterScriptable();
   table.outGameStates.Get();
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "kit/data/KitTestSupport.h"
 #include "kit/data/SystemServiceStorage.h"
 
+namespace game {
+
 namespace {
 using namespace Vexlo::HyperCasual;
 using engine::LogLevel;
@@ -76,3 +78,5 @@ TEST(GameAbTests, DeclaresItsTestsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "game/app/Playthrough.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace {
 
 using engine::Vector2;
@@ -105,3 +107,5 @@ TEST_F(PlaythroughTest, TheAutoplayerRestartsALevelItCannotFinish) {
 }
 
 }  // namespace
+
+}  // namespace game

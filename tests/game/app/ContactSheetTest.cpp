@@ -2,6 +2,8 @@
 
 #include "game/app/ContactSheet.h"
 
+namespace game {
+
 namespace {
 
 engine::Texture2D Solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -55,3 +57,5 @@ TEST(ContactSheetTest, TilesRunLeftToRightFromTheTopWithTheirLabelsInkedBelow) {
 }
 
 }  // namespace
+
+}  // namespace game

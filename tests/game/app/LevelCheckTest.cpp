@@ -3,6 +3,8 @@
 #include "game/app/LevelCheck.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace {
 
 using gametest::GameTest;
@@ -90,3 +92,5 @@ TEST_F(LevelCheckTest, AnEntryThatNamesNoLevelAndAMissingTable) {
 }
 
 }  // namespace
+
+}  // namespace game

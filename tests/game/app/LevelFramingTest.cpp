@@ -14,6 +14,8 @@
 #include "game/framework/UIHandler.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace {
 
 using gametest::GameTest;
@@ -122,3 +124,5 @@ INSTANTIATE_TEST_SUITE_P(ShippedTables, LevelFramingTest, ::testing::ValuesIn(Sh
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/content/ToiletGoal.h"
 #include "game/framework/LevelPrefab.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 
 namespace {
@@ -114,3 +116,5 @@ TEST_F(ContainerTest, OutsideAGoalGameTheToiletLeavesTheClearContainerAndHides) 
 }
 
 }  // namespace
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/content/CameraTester.h"
 #include "game/content/LevelObjectFixture.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 
 namespace {
@@ -135,3 +137,5 @@ TEST_F(BonusTest, CheckUIShowsTheCountedIcons) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/content/Torch.h"
 #include "game/content/UnSetCollider.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 
 namespace {
@@ -257,3 +259,5 @@ TEST_F(HazardTest, ColliderSwitchInTriggerModeComesBackOnExit) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/content/RunToTarget.h"
 #include "game/content/Shark.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 using State = FartDieBehavior::CharacterState;
 
@@ -282,3 +284,5 @@ TEST_F(SharkTest, BitingABystanderIsNoFailureBitingThePlayerIs) {
 }
 
 }  // namespace
+
+}  // namespace game

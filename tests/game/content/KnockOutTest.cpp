@@ -3,6 +3,8 @@
 #include "game/content/LevelObjectFixture.h"
 #include "game/content/NPCDieBehavior.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 using State = FartDieBehavior::CharacterState;
 
@@ -138,3 +140,5 @@ TEST_F(KnockOutTest, BystanderIsThrownFromItsHeadAndLogsDead) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 
 // Out of line, so that the tests built on the fixture do not depend on the clock's header.
+namespace game {
 namespace contenttest {
 
 void LevelObjectTest::SetUp() {
@@ -27,3 +28,5 @@ void LevelObjectTest::SetUp() {
 }
 
 }  // namespace contenttest
+
+}  // namespace game

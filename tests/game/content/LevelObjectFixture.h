@@ -27,6 +27,8 @@
 #include "game/content/LevelServices.h"
 #include "game/player/PlayerMain.h"
 
+namespace game {
+
 namespace contenttest {
 
 /// Calls its hooks from the engine's frame and physics-step callbacks, as a
@@ -130,3 +132,5 @@ class LevelObjectTest : public ::testing::Test {
 };
 
 }  // namespace contenttest
+
+}  // namespace game

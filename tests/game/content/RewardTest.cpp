@@ -3,6 +3,8 @@
 #include "game/content/FeverTimeItem.h"
 #include "game/content/LevelObjectFixture.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 
 namespace {
@@ -160,3 +162,5 @@ TEST_F(FeverItemTest, OutlineCyclesRedGreenBlueThenBlack) {
 }
 
 }  // namespace
+
+}  // namespace game

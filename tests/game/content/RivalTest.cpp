@@ -5,6 +5,8 @@
 #include "game/content/LevelObjectFixture.h"
 #include "game/sound/SoundPlayer.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 using CPUState = FartCPUMover::CPUState;
 
@@ -153,3 +155,5 @@ TEST_F(RivalTest, StopsForGoodOnceItsKnockOutBehaviourIsDown) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/Template.h"
 #include "game/content/LevelObjectFixture.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 
 namespace {
@@ -41,3 +43,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace game

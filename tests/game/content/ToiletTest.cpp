@@ -6,6 +6,8 @@
 #include "game/content/Toilet.h"
 #include "game/content/ToiletGoal.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 using ToiletState = ToiletGoal::ToiletState;
 
@@ -129,3 +131,5 @@ TEST_F(ToiletTest, AnyRagdollPartClosesTheCubicleDoor) {
 }
 
 }  // namespace
+
+}  // namespace game

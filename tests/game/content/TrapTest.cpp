@@ -5,6 +5,8 @@
 #include "game/content/RubberCup.h"
 #include "game/content/ShootParticleWithInterval.h"
 
+namespace game {
+
 using contenttest::LevelObjectTest;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(RubberCupTest, ContactsNearerThanTheCupItselfAreIgnored) {
 }
 
 }  // namespace
+
+}  // namespace game

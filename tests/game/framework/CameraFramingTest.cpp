@@ -7,6 +7,8 @@
 #include "game/framework/StageColliderSetter.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace {
 
 using gametest::GameTest;
@@ -94,3 +96,5 @@ TEST_F(CameraFramingTest, TheNextLevelIsShownAtOnceWithItsPlayerInTheFreePartOfT
 }
 
 }  // namespace
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/framework/GoalPointer.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -171,3 +173,5 @@ TEST_F(FollowFramingTest, ALevelThatArrivesDuringTheLastOnesResultComesInAboveTh
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -14,6 +14,8 @@
 #include "kit/system/DeviceStatus.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -167,3 +169,5 @@ TEST_F(GameStartTest, AnOfflinePhoneIsHeldAtTheFirstLevelsEndUntilTheNetworkIsBa
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

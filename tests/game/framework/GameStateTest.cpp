@@ -3,6 +3,8 @@
 #include "engine/ui/Image.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -178,3 +180,5 @@ TEST_F(GameStateTest, WithoutStrengthenModePlayStartsInTheFrameLoadingEnds) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

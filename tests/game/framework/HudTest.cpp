@@ -10,6 +10,8 @@
 #include "kit/ui/VibrationToggleButton.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -220,3 +222,5 @@ TEST_F(HudTest, APickUpFliesACoinToTheMoneyWhichClinksWhenItArrives) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "kit/system/SystemService.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -161,3 +163,5 @@ TEST_F(InputProviderTest, AFullScreenAdTakesTheTouchesOnIt) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/player/PlayerParametersController.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -131,3 +133,5 @@ TEST_F(KillTest, KilledDuringPurchasesAndLevelChangesTheStoreIsNeverTorn) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

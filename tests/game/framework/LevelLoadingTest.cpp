@@ -9,6 +9,8 @@
 #include "game/framework/StageColliderSetter.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -297,3 +299,5 @@ TEST_F(SeamlessTest, AFailureRebuildsTheLevelInPlaceAndKeepsTheNextOne) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/core/Resources.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -145,3 +147,5 @@ TEST_F(MissingResourceTest, AMissingPriceListFallsBackToTheDefaultOne) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

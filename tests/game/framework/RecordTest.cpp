@@ -5,6 +5,8 @@
 #include "game/framework/OutGameStates.h"
 #include "game/framework/SaveData.h"
 
+namespace game {
+
 namespace {
 
 // A record as an earlier build stored it: these member names are the format.
@@ -82,3 +84,5 @@ TEST(OutGameStatesTables, CoinsFollowTheLevelAndUpgradesStopAtTheLastEntry) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/platform/Screen.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -134,3 +136,5 @@ TEST_F(ScriptRunTest, ARecordingReplayedAtAnotherRenderResolutionPressesTheSameB
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "game/player/PlayerParametersController.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -250,3 +252,5 @@ TEST_F(ShopTest, AnUpgradeBoughtBeforeTheFirstTapIsStillThereAfterARestart) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

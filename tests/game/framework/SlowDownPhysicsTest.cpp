@@ -6,6 +6,8 @@
 #include "engine/ragdoll/ActiveRagdoll.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -182,3 +184,5 @@ TEST_F(SlowDownPhysicsTest, TheLevelChangeDropsTheEffectWithoutRestoring) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

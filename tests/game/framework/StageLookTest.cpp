@@ -5,6 +5,8 @@
 #include "game/framework/StageLook.h"
 #include "support/EngineFixture.h"
 
+namespace game {
+
 namespace {
 
 using engine::Color;
@@ -92,3 +94,5 @@ TEST_F(StageLookTest, AMissingPaletteIsLoggedAndTheStageKeepsItsColours) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "game/framework/StageColliderSetter.h"
 #include "support/EngineFixture.h"
 
+namespace game {
+
 namespace {
 
 using engine::Vector3;
@@ -114,3 +116,5 @@ TEST_F(StageTest, UnsettingTheCollidersKeepsOnlyTheGround) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "engine/ragdoll/ActiveRagdoll.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -139,3 +141,5 @@ TEST_F(BallPlayTest, TheAimArrowPointsWhereTheShotWillGoOnceTheHeadFacesTheCamer
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "game/player/CharacterFace.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace {
 
 using engine::Vector3;
@@ -71,3 +73,5 @@ TEST_F(CharacterFaceTest, ASqueezedHeadNarrowsItsFace) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "game/player/PointerTrail.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -105,3 +107,5 @@ TEST_F(ControlGuideTest, TheTrailFollowsAHeldPointerOnlyForSchemesThatAskForIt) 
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

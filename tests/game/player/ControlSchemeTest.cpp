@@ -15,6 +15,8 @@
 #include "game/player/PlayerControl_LazyJump.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -296,3 +298,5 @@ INSTANTIATE_TEST_SUITE_P(Schemes, BallSchemeTest, ::testing::Values("GunSprint",
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

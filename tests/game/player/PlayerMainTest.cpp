@@ -11,6 +11,8 @@
 #include "kit/sound/SoundManager.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -289,3 +291,5 @@ TEST_F(PlayerMainTest, FeverTintsTheOutlineUntilTheNextLevel) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

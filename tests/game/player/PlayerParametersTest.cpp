@@ -9,6 +9,8 @@
 #include "support/EngineFixture.h"
 #include "support/GameFixture.h"
 
+namespace game {
+
 namespace gametest {
 namespace {
 
@@ -128,3 +130,5 @@ TEST_F(SensorTest, OnlyGroundCountsAsLanding) {
 
 }  // namespace
 }  // namespace gametest
+
+}  // namespace game

@@ -14,6 +14,8 @@
 #include "kit/sound/SoundManager.h"
 #include "support/AudioTestSupport.h"
 
+namespace game {
+
 using Vexlo::SoundManager;
 using Vexlo::HyperCasual::SoundPlayer;
 using Vexlo::HyperCasual::SoundServices;
@@ -347,3 +349,5 @@ TEST_F(SEManagerTest, AMissingProviderIsAMissingReference) {
 }
 
 }  // namespace
+
+}  // namespace game

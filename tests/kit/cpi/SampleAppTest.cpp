@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "kit/analytics/AdKeysCpiTest.h"
 #include "kit/analytics/AttributionWrapper.h"
@@ -68,8 +69,6 @@ class SampleApp : public ::testing::Test {
     engine.reset();
     AttributionSdk::Reset();
     AdKeysCpiTest::SetSettingsOverride(std::nullopt);
-    // The engine leaves the resource root where the last one put it.
-    engine::Resources::SetRoot(assetsRoot);
   }
   engine::Scene& scene() { return engine->scene(); }
 
@@ -99,7 +98,6 @@ class SampleApp : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path assetsRoot = engine::Resources::Root();
   kittest::TempDir assets, data;
   kittest::LogCapture log;
   std::unique_ptr<engine::Engine> engine;
