@@ -11,7 +11,6 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/core/Time.h"
 #include "game/app/GameCommandLine.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +31,8 @@ int main(int argc, char** argv) {
   std::vector<double> micros;
   auto last = std::chrono::steady_clock::now();
   bool collecting = false;
+  // Counted here rather than read from the clock, so the probe does not rebuild with every change to it.
+  long long framesDone = 0;
   auto toggleFor = [&](long long nextFrame) {
     bool want = collectFrom > 0 && nextFrame >= collectFrom && (collectTo < 0 || nextFrame <= collectTo);
     if (want != collecting) {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   engine.AddFrameObserver([&] {
     auto now = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(now - last).count());
-    toggleFor(engine::Time::frameCount() + 1);
+    toggleFor(++framesDone + 1);
     last = std::chrono::steady_clock::now();
   });
   int code = engine.Run();
