@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
-#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "kit/analytics/AdKeysCpiTest.h"
 #include "kit/analytics/AttributionWrapper.h"
