@@ -192,7 +192,7 @@ LEVELS = [
           gimics=[block("Crate", (0, 0.75), (1.2, 1.5, 4)), block("Shelf", (-4, 4), (3, 0.6, 4))]),
     stage("12_Kisser", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 4.5)],
           gameover=[kisser("Kisser", -1, reach=2.5)], gimics=[block("Fence", (1, 1.25), (0.8, 2.5, 4))]),
-    pad_level("13_Shark", (-6, 0), 5, 4.5, gameover=[shark("Shark", -3, 2.5, width=5, height=3.5, lap=7)],
+    pad_level("13_Shark", (-6, 0), 5.5, 4.5, gameover=[shark("Shark", -4, 2.5, width=5, height=3.5, lap=8)],
               gimics=[block("Rest", (-2.5, 0.5), (2, 1, 4))]),
     # --- Hazards and traps: spikes, the glove box, timed jets, a jet that never stops, a cannon.
     pad_level("14_Spikes", (-5, 0), 5, 1.0, gameover=[spikes("SpikesA", -1.5), spikes("SpikesB", 0),
