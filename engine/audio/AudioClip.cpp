@@ -105,6 +105,7 @@ class Loader {
     held_ = held;
     DecodeQueued();
   }
+  void Collect() {}
   void DecodeQueued() {
     while (!held_ && !jobs_.empty()) {
       auto job = std::move(jobs_.front());
@@ -115,10 +116,19 @@ class Loader {
   }
 #else
   void Push(std::shared_ptr<AudioLoadState> job) {
+    Collect();
     std::lock_guard lock(mutex_);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     jobs_.push_back(std::move(job));
     wake_.notify_one();
+  }
+  /// Lets go of the finished loads on the calling (main) thread.
+  void Collect() {
+    std::vector<std::shared_ptr<AudioLoadState>> finished;
+    {
+      std::lock_guard lock(mutex_);
+      finished.swap(finished_);
+    }
   }
   void SetHeld(bool held) {
     {
@@ -142,12 +152,18 @@ class Loader {
       }
       job->Decode();
       job->Finish();
+      // The main thread may have played the clip and let it go already: the
+      // last reference, and with it the release of the clip's device buffer,
+      // must be the main thread's.
+      std::lock_guard lock(mutex_);
+      finished_.push_back(std::move(job));
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<AudioLoadState>> jobs_;
+  std::vector<std::shared_ptr<AudioLoadState>> finished_;
   bool held_ = false;
   bool stop_ = false;
   std::thread thread_;
@@ -307,6 +323,7 @@ AudioClipRequest AudioClipRequest::Start(const std::string& resourcePath) {
 }
 
 bool AudioClipRequest::isDone() const {
+  Loader::Get().Collect();
   if (!state_ || !state_->done.load(std::memory_order_acquire)) return false;
   Deliver(*state_);
   return true;

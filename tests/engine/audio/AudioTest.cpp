@@ -23,9 +23,6 @@ struct Holder {
   REFLECT(clip, clips)
 };
 
-// The null backend stands in for a sound card wherever a test asks for a device.
-const int kNullDriver = (setenv("ALSOFT_DRIVERS", "null", 0), 0);
-
 class ClipLoading : public AudioEngineTest {};
 
 TEST_F(ClipLoading, DecodesWavAndOggFromTheResourceStore) {

@@ -53,6 +53,10 @@ class HudTest : public GameTest {
     }
     return names;
   }
+  /// Blocks until every clip the sound manager has asked for is decoded (or failed).
+  static void WaitForClipLoads() {
+    for (auto& [name, clip] : Sound().clipManager()->clips) clip->loadRequest.Wait();
+  }
   /// Runs until `clip` sounds; the frames it took, or -1 past `limit`.
   int UntilSounding(const std::string& clip, int limit) {
     return RunUntil([&] { return Sounding().count(clip) > 0; }, limit);
@@ -130,6 +134,11 @@ TEST_F(HudTest, SoundOffSilencesTheGameUntilItIsSwitchedOnAgain) {
   Tap(*Settings().openButton);
   Tap(*Settings().soundSwitch->button);
   EXPECT_LE(Sound().MasterVolume(), Sound().SilenceThresholdDb());
+  // The clicks of the taps before it may still be loading, on a busy machine for
+  // many frames, and then play out at the silenced volume; what must not come
+  // is a sound asked for once the switch is off.
+  WaitForClipLoads();
+  ASSERT_GT(RunUntil([] { return Sounding().empty(); }, 300), 0);
   Tap(*Settings().closeButton);
   Frames(5);
   EXPECT_TRUE(Sounding().empty()) << "not even the click of the close button";

@@ -41,7 +41,7 @@ TEST_F(MissingResourceTest, AMissingFileIsNamedAndALevelStillPlays) {
     const char* removed;
     const char* logged;
   };
-  for (auto [removed, logged] : {
+  for (const Case& c : {
            Case{"PlayerParameters/22.json", "no player parameters at \"PlayerParameters/22\" either"},
            Case{"Fonts/Default.json", "no font asset Fonts/Default.json"},
            Case{"Fonts/Bold.json", "no font asset Fonts/Bold.json; using Default"},
@@ -52,11 +52,11 @@ TEST_F(MissingResourceTest, AMissingFileIsNamedAndALevelStillPlays) {
            Case{"Stages/Stage.json", "missing template \"Stages/Stage\""},
            Case{"Vexlo/buildVersion.txt", "no build number at Vexlo/buildVersion"},
        }) {
-    SCOPED_TRACE(removed);
-    RemoveAsset(removed);
+    SCOPED_TRACE(c.removed);
+    RemoveAsset(c.removed);
     StartPlaying();
     // The build number is read when the kit's start routine ends, a little after play begins.
-    EXPECT_GT(RunUntil([&] { return Logged(logged); }, 600), -1) << "not logged: " << logged;
+    EXPECT_GT(RunUntil([&] { return Logged(c.logged); }, 600), -1) << "not logged: " << c.logged;
     EXPECT_TRUE(Exceptions().empty()) << Exceptions().front();
     Next();
   }
