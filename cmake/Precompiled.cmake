@@ -5,8 +5,11 @@
 #
 # The fuzz build (Clang) and the browser build compile the layers without
 # them, so a file that leans on the precompiled header for an include it does
-# not name still fails a build that CI runs.
-if(EMSCRIPTEN OR FARTGAME_FUZZ)
+# not name still fails a build that CI runs. Debug builds (the sanitizer ones
+# among them) go without too: there GCC 12 compiles stb_image's SSE shifts
+# against the precompiled intrinsics and rejects them, and the test sources
+# get a build that checks their includes.
+if(EMSCRIPTEN OR FARTGAME_FUZZ OR CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(pch_default OFF)
 else()
   set(pch_default ON)
