@@ -145,6 +145,7 @@ void LevelManager::Init(GameManager* gameManager) {
   } else {
     Log::Warning(fmt::format("currentLevelData{}", currentLevelData));
   }
+  shownLevelIndex_ = currentLevelData;
 
   if (LevelPrefab* existing = scene().FindObjectOfType<LevelPrefab>()) {
     currentLevel_ = engine::Ref<LevelPrefab>(existing);
@@ -289,6 +290,9 @@ engine::Routine LevelManager::TransitionHead() {
     }
     co_await kit->CoTryShowInterstitial(GameManager::InterstitialInterval(), "");
   }
+  // One frame for the game to take the change in (the result put away, the
+  // new number up) before the next level is drawn.
+  co_await engine::NextFrame();
 }
 
 void LevelManager::DestroyLevel(engine::Ref<LevelPrefab>& level) {
@@ -367,6 +371,7 @@ engine::Routine LevelManager::CoPlainLevel() {
   DestroyLevel(currentLevel_);
   LevelPrefab* staged = TakeStagedLevel(normalizedLevelIndex());
   currentLevel_ = engine::Ref<LevelPrefab>(staged ? staged : CreateLevel(normalizedLevelIndex()));
+  shownLevelIndex_ = currentLevelData;
   if (LevelPrefab* level = currentLevel_.Get()) level->Init(addLevelHeight_);
   co_await engine::NextFrame();
   LevelStart();
@@ -449,6 +454,7 @@ engine::Routine LevelManager::CoSeamlessLevel() {
     PlaceNextLevel();
   }
 
+  shownLevelIndex_ = currentLevelData;
   if (r >= 1 && currentLevel_) {
     LevelPrefab* before = beforeLevel_.Get();
     LevelPrefab* current = currentLevel_.Get();

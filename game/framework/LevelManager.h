@@ -51,6 +51,9 @@ class LevelManager : public engine::Behaviour {
   ControlType controlType() const { return controlType_; }
   int fixedTimeStepDivisor() const { return fixedTimeStepDivisor_; }
   int pureLevelIndex() const { return currentLevelData; }
+  /// The pure index of the level built as the current one: while a change is
+  /// under way it is still the left level's, whose number the screen shows.
+  int shownLevelIndex() const { return shownLevelIndex_; }
   int normalizedLevelIndex() const;
   LevelPrefab* currentLevel() const;
   LevelPrefab* beforeLevel() const;
@@ -103,6 +106,7 @@ class LevelManager : public engine::Behaviour {
   int stagedIndex_ = -1;
   std::optional<int> levelMoveRequest_;
   std::optional<int> pinnedLevel_;
+  int shownLevelIndex_ = 0;
   float delayTime_ = 0;
   bool isCoLevelLoadRunning_ = false;
   bool isReload_ = false;

@@ -213,7 +213,6 @@ void UIHandler::ManualUpdate() {
     seenState_ = gm->gameState();
     PlayOnResult();
   }
-  UpdateHeader();
   if (settingsPanel) settingsPanel->ManualUpdate();
   UpdateTapToStart();
   UpdateResultImage();
@@ -221,6 +220,10 @@ void UIHandler::ManualUpdate() {
   if (goalPointer) goalPointer->ManualUpdate();
   if (playerControlUI) playerControlUI->ManualUpdate();
   if (_pointerTrail) _pointerTrail->ManualUpdate();
+}
+
+void UIHandler::ManualLateUpdate() {
+  if (GM()) UpdateHeader();
 }
 
 void UIHandler::ShowLoadError() {
@@ -467,7 +470,7 @@ void UIHandler::UpdateHeader() {
   GameManager* gm = GM();
   LevelManager* levels = gm->LevelManager();
   if (levelText && levels) {
-    std::string text = "LEVEL " + std::to_string(levels->pureLevelIndex() + 1);
+    std::string text = "LEVEL " + std::to_string(levels->shownLevelIndex() + 1);
     if (levelText->text != text) levelText->text = text;
   }
   // Restarting makes sense only while there is a level to restart.

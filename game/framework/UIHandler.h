@@ -84,6 +84,8 @@ class UIHandler : public engine::Behaviour {
 
   void Init();
   void ManualUpdate();
+  /// After the frame's routines, which may have put up another level.
+  void ManualLateUpdate();
   void SetResultImage(bool isClear, float delayTime, float scalingResultDuration, float resetUIDelayDuration);
   void AddMoney(int money);
   void SetArrow();

@@ -181,6 +181,29 @@ TEST_F(HudTest, TheHeaderShowsTheLevelReachedCountedFromOne) {
   EXPECT_EQ(ui().levelText->text, "LEVEL 2");
 }
 
+// Every frame drawn between two levels shows one level with its own number,
+// and the next level never comes up under the last one's result.
+TEST_F(HudTest, EachFrameOfTheLevelChangeShowsOneLevelWithItsOwnNumber) {
+  StartPlaying();
+  const engine::ObjectId first = levels().currentLevel()->gameObject().GetInstanceID();
+  auto flags = HandDrivenFlags(1, 0);
+  player().ForceChangeState(PlayerState::Idle);
+  flags.first[0]->done = true;
+  int frames = 0;
+  bool cleared = false;
+  ASSERT_GT(RunUntil([&] {
+              ++frames;
+              const bool next = levels().currentLevel() && levels().currentLevel()->gameObject().GetInstanceID() != first;
+              EXPECT_EQ(ui().levelText->text, next ? "LEVEL 2" : "LEVEL 1") << "frame " << frames;
+              if (next) EXPECT_FALSE(Visible(*ui().clearImage)) << "frame " << frames;
+              cleared |= Visible(*ui().clearImage);
+              return next && gm().gameState() == State::Playing;
+            },
+                     400),
+            0);
+  EXPECT_TRUE(cleared) << "the result was never shown";
+}
+
 TEST_F(HudTest, TheClearPopsAndPlaysItsJingleTheFailurePlaysItsOwn) {
   StartPlaying();
   auto flags = HandDrivenFlags(1, 0);
