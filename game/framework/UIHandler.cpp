@@ -212,6 +212,9 @@ void UIHandler::ManualUpdate() {
   if (gm->gameState() != seenState_) {
     seenState_ = gm->gameState();
     PlayOnResult();
+    // A level that is over needs no teaching: the guide would sit frozen over the result.
+    bool over = seenState_ == State::Complete || seenState_ == State::GameOver;
+    if (over && playerControlUI) playerControlUI->ResetAll();
   }
   if (settingsPanel) settingsPanel->ManualUpdate();
   UpdateTapToStart();

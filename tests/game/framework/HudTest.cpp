@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/framework/SettingsPanel.h"
+#include "game/player/PlayerControlUI.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/ui/VibrationToggleButton.h"
 #include "support/GameFixture.h"
@@ -202,6 +203,24 @@ TEST_F(HudTest, EachFrameOfTheLevelChangeShowsOneLevelWithItsOwnNumber) {
                      400),
             0);
   EXPECT_TRUE(cleared) << "the result was never shown";
+}
+
+TEST_F(HudTest, TheGuideLeavesWithTheLevelsEnd) {
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "clear" : "failure");
+    StartPlaying();
+    auto guide = [] { return ui().playerControlUI->fingersParentTransform->gameObject().activeInHierarchy(); };
+    ASSERT_GT(RunUntil(guide, 600), 0) << "the guide never showed";
+    auto flags = HandDrivenFlags(1, 1);
+    player().ForceChangeState(PlayerState::Idle);
+    (clear ? flags.first[0]->done : flags.second[0]->failed) = true;
+    ASSERT_GT(RunUntilState(clear ? State::Complete : State::GameOver, 5), 0);
+    Frames(1);
+    EXPECT_FALSE(guide());
+    Frames(90);
+    EXPECT_FALSE(guide()) << "back during the result";
+    Stop();
+  }
 }
 
 TEST_F(HudTest, TheClearPopsAndPlaysItsJingleTheFailurePlaysItsOwn) {
