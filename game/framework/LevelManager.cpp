@@ -290,9 +290,6 @@ engine::Routine LevelManager::TransitionHead() {
     }
     co_await kit->CoTryShowInterstitial(GameManager::InterstitialInterval(), "");
   }
-  // One frame for the game to take the change in (the result put away, the
-  // new number up) before the next level is drawn.
-  co_await engine::NextFrame();
 }
 
 void LevelManager::DestroyLevel(engine::Ref<LevelPrefab>& level) {

@@ -92,6 +92,8 @@ class UIHandler : public engine::Behaviour {
   void UnSetArrow();
   void SetComboText();
   void ResetAll();
+  /// Hides the result image and the level's reward.
+  void PutResultAway();
   void ShowLoadError();
   bool isShowingLoadError() const;
 
@@ -129,6 +131,8 @@ class UIHandler : public engine::Behaviour {
   std::vector<engine::Ref<engine::Text>> comboTexts;
   int comboTextIndex_ = 0;
   bool isShowResultUI_ = false;
+  /// The level whose end the result shows.
+  engine::ObjectId resultLevel_{};
   bool isClear = false;
   float settingResultDelayTime = 1, scalingResultDuration = 1, resetUIDelayDuration = 1;
   float scaleCounter = 0;
