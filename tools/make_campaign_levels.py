@@ -3,11 +3,15 @@
 (assets/Levels/Campaign/*.json), the default table LevelTables/32c (hold and
 drag, upgrade shop), the fallback table LevelTables/25 (the same game) and their coins and upgrade prices (OutGameStates/Campaign).
 
-The curve: a few levels that teach the gesture, then one new idea every few
-levels, each shown alone first, then combinations; the last third wants more
-fart force, speed or range than a new character has. Each level states its
-spawn, its goal and what is in the way; the camera is framed from the points
-the player must see at the start (the spawn and the goal, above the banner).
+The curve: the first level teaches the gesture and each of the next few adds
+one thing (a rival worth a coin, a wall to clear, the first spikes, the first
+rival to beat), then one new idea every few levels, each shown alone first,
+then combinations; the last third wants more fart force, speed or range than
+a new character has. By hand a short hop carries further than it looks, so
+the early goals are wide, low or backed by a wall, and no gap is a pit a
+character can fall into and stick. Each level states its spawn, its goal and
+what is in the way; the camera is framed from the points the player must see
+at the start (the spawn and the goal, above the banner).
 
     python3 tools/make_campaign_levels.py            (write)
     python3 tools/make_campaign_levels.py --check    (fail if the files differ)
@@ -22,15 +26,22 @@ def rival(name, x, y=0.0, delay=2.5):
 
 PULL_FORCE = 500
 PULL_TARGET_Y = -0.5  # from the pull zone, 2 above the toilet's foot
+CATCH_PULL_FORCE = 800
 
 
-def toilet(name, x, y=0.0, guards=()):
+def toilet(name, x, y=0.0, guards=(), catch=None):
     """The usual goal, standing at (x, y); it opens once the named guards are down (under Gimics
-    unless the name says its container, as "GameOver/Kisser" does)."""
+    unless the name says its container, as "GameOver/Kisser" does). `catch` widens the open
+    toilet's pull zone to (width, height) and pulls harder, for the first toilets a player meets."""
     # The pull draws the head to just above the rim, not level with it, so a
     # character beside the bowl is lifted over it instead of pinned to its side.
+    zone = {"PullPlayerToTarget": {"pullForce": PULL_FORCE}}
+    if catch:
+        # A wider zone alone would leave a fast flyer too little time in it; the pull grows with it.
+        zone = {"BoxCollider": {"size": {"x": catch[0], "y": catch[1], "z": 3}},
+                "PullPlayerToTarget": {"pullForce": CATCH_PULL_FORCE}}
     node = place("LevelObjects/ToiletGoal", name, (x, y),
-                 set={"PullZone": {"PullPlayerToTarget": {"pullForce": PULL_FORCE}},
+                 set={"PullZone": zone,
                       "PullZone/Target": {"position": {"x": 0, "y": PULL_TARGET_Y, "z": 0}}})
     if guards:
         paths = ["/%s:FartDieBehavior" % (g if "/" in g else "Gimics/" + g) for g in guards]
@@ -68,8 +79,12 @@ def shark(name, x, y, width=6.0, height=3.0, lap=6.0):
                       "Body": {"Shark": {"loopDurasion": lap}}})
 
 
-def spikes(name, x, y=0.0):
-    return place("LevelObjects/Hazard", name, (x, y + 0.25))
+def spikes(name, x, y=0.0, width=1.0):
+    """A spike bed standing on (x, y); `width` narrows or widens it from its 1.6 m."""
+    node = place("LevelObjects/Hazard", name, (x, y + 0.25))
+    if width != 1.0:
+        node["scale"] = {"x": width, "y": 1, "z": 1}
+    return node
 
 
 def glove_box(name, x, y, facing=1, interval=2.0, delay=0.5):
@@ -147,23 +162,27 @@ def pad_level(name, spawn, pad_x, pad_top, gameover=(), gimics=(), see=(), width
 
 
 LEVELS = [
-    # --- The gesture: hold, drag toward where you want to go, let go to land.
+    # --- The gesture: hold, drag toward where you want to go, let go to land; then one new thing a level.
     pad_level("01_FirstHop", (-4, 0), 2.5, 0.6),
-    pad_level("02_UpTheStep", (-4, 0), 3, 3.0),
-    pad_level("03_OverTheWall", (-5, 0), 4, 0.6, gimics=[block("Wall", (-0.5, 2.5), (1.2, 5, 4))]),
-    pad_level("04_Stairs", (-6, 0), 5, 6.5,
-              gimics=[block("Step1", (-2.5, 1), (2.5, 2, 4)), block("Step2", (1, 2.25), (2, 4.5, 4))]),
+    # A rival dozing on the way never wakes; knocked out, it throws a coin that is worth a detour.
+    pad_level("02_UpTheStep", (-4, 0), 3, 3.0, gimics=[rival("Dozer", -0.5, delay=600)]),
+    # A low wall and a wide pad: the first flight that has to come down where it aims.
+    pad_level("03_OverTheWall", (-5, 0), 3.5, 0.6, width=4.0, gimics=[block("Wall", (-0.5, 1.75), (1.2, 3.5, 4))]),
+    # The first hazard: hop over the spikes, then up the steps.
+    pad_level("04_Stairs", (-6.5, 0), 3.75, 4.5, width=3.5, gameover=[spikes("Spikes", -4.5)],
+              gimics=[block("Step1", (-1.75, 0.75), (2.5, 1.5, 4)), block("Step2", (0.75, 1.5), (2.5, 3, 4))]),
     # --- Rivals: knock them out with the fart (it blows out behind you); each may drop a coin.
     stage("05_FirstRival", (-4, 0), (2.5, 2), clear=[rival("Rival", 2.5, 1.0, delay=4)],
           gimics=[block("Stage", (2.5, 0.5), (3, 1, 4))]),
     stage("06_RivalPair", (-5, 0), (4.5, 4), clear=[rival("RivalLow", 0, delay=3), rival("RivalHigh", 4.5, 3.0, delay=5)],
           gimics=[block("Perch", (4.5, 1.5), (2.5, 3, 4))], see=[(0, 1)]),
-    # --- A guarded toilet: it opens once its guards are down, then takes you in.
-    stage("07_GuardedToilet", (-5, 0), (4.5, 1.5), clear=[toilet("Toilet", 4.5, 0.5, guards=["Guard"])],
-          gimics=[rival("Guard", 0, delay=3), block("Plinth", (4.5, 0.25), (2.5, 0.5, 4))]),
+    # --- A guarded toilet: it opens once its guards are down, then takes you in; the first
+    # reaches further for a flyer that overshoots.
+    stage("07_GuardedToilet", (-5, 0), (4.5, 1.5), clear=[toilet("Toilet", 4.5, 0.5, guards=["Guard"], catch=(6, 5))],
+          gimics=[rival("Guard", 0, delay=4), block("Plinth", (4.5, 0.25), (2.5, 0.5, 4))]),
     stage("08_TwoGuards", (-6, 0), (4.5, 4), clear=[toilet("Toilet", 4.5, 3.0, guards=["GuardA", "GuardB"])],
           gimics=[block("Tower", (4.5, 1.5), (2.5, 3, 4)), rival("GuardA", -2, delay=3),
-                  rival("GuardB", 1, 2.0, delay=5), block("Ledge", (1, 1.7), (2, 0.6, 4))]),
+                  rival("GuardB", 2.25, 2.0, delay=5), block("Step", (2.25, 1), (2, 2, 4))]),
     # --- A cubicle: touch its door and it shuts behind you.
     stage("09_Cubicle", (-5, 0), (4, 1.3), clear=[cubicle("Cubicle", 4)],
           gimics=[block("Hurdle", (-1, 1.25), (1, 2.5, 4)), rival("Loiterer", 1.5, delay=6)]),
@@ -172,18 +191,20 @@ LEVELS = [
     stage("11_Runner", (-4, 0), (3, 1), clear=[runner("Runner", 3)],
           gimics=[block("Crate", (0, 0.75), (1.2, 1.5, 4)), block("Shelf", (-4, 4), (3, 0.6, 4))]),
     stage("12_Kisser", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 4.5)],
-          gameover=[kisser("Kisser", -2, reach=2.5)], gimics=[block("Fence", (0.5, 1.25), (0.8, 2.5, 4))]),
-    pad_level("13_Shark", (-6, 0), 5, 5.0, gameover=[shark("Shark", -2.5, 2.5, width=5, height=3.5, lap=7)],
+          gameover=[kisser("Kisser", -1, reach=2.5)], gimics=[block("Fence", (1, 1.25), (0.8, 2.5, 4))]),
+    pad_level("13_Shark", (-6, 0), 5.5, 4.5, gameover=[shark("Shark", -4, 2.5, width=5, height=3.5, lap=8)],
               gimics=[block("Rest", (-2.5, 0.5), (2, 1, 4))]),
     # --- Hazards and traps: spikes, the glove box, timed jets, a jet that never stops, a cannon.
-    pad_level("14_Spikes", (-5, 0), 4.5, 1.0, gameover=[spikes("SpikesA", -1.5), spikes("SpikesB", 0),
+    pad_level("14_Spikes", (-5, 0), 5, 1.0, gameover=[spikes("SpikesA", -1.5), spikes("SpikesB", 0),
                                                        spikes("SpikesC", 1.6)], gimics=[rival("Rival", -2.5, delay=3)]),
-    pad_level("15_GloveBox", (-5, 0), 4.5, 4.0, gameover=[glove_box("Glove", 0.5, 1.2, facing=1, interval=2.5)],
-              gimics=[block("GloveStand", (0, 0.3), (1.2, 0.6, 2)), bystander("Onlooker", 2.6)]),
+    # The box sits on the ground, low enough to hop over, and its punch stops short of the
+    # pillar: only a low pass in front of it is punished.
+    pad_level("15_GloveBox", (-5, 0), 4.75, 3.0, width=3.5, gameover=[glove_box("Glove", -0.5, 0.6, facing=1, interval=2.5)],
+              gimics=[bystander("Onlooker", 2.4)]),
     pad_level("16_Nozzle", (-5, 0), 4.5, 2.0, gameover=[nozzle("Nozzle", 0, 8.1, down=True)],
               gimics=[block("Beam", (0, 8.7), (6, 0.6, 4)), rival("Rival", -2, delay=3)], see=[(0, 9)]),
-    pad_level("17_Jet", (-5, 0), 3, 1.5, gameover=[jet("JetBehind", 6.5, 0.1, angle=0), jet("JetAbove", 11.9, 9, angle=90)],
-              see=[(6.5, 5)]),
+    pad_level("17_Jet", (-5, 0), 3, 1.5, width=4.0, gameover=[jet("JetBehind", 10, 0.1, angle=0), jet("JetAbove", 11.9, 11, angle=90)],
+              see=[(10, 5)]),
     pad_level("18_Cannon", (-5, 0), 5, 6.0, gameover=[cannon("Cannon", -11, 3.5, interval=2.0)],
               gimics=[block("CannonShelf", (-11, 3), (1.6, 0.4, 3))], see=[(-10.5, 4)]),
     # --- Fever: a hamburger makes your farts wild until the level ends.
@@ -195,7 +216,7 @@ LEVELS = [
                                                         rival("Rival", -3, delay=3)]),
     stage("21_Crates", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gimics=[crate("Crate1", 0), crate("Crate2", 0, 0.8), crate("Crate3", 1), crate("Crate4", 1, 0.8),
-                  crate("Crate5", 0.5, 1.6), rival("Guard", 3, delay=4), block("Roof", (0.5, 3.5), (4, 0.6, 4))]),
+                  crate("Crate5", 0.5, 1.6), rival("Guard", 3, delay=4)]),
     pad_level("22_Chains", (-5, 0), 4.5, 2.5, gimics=[chain("ChainA", -1.5, 6.5), chain("ChainB", 0.5, 6.5),
                                                        chain("ChainC", 2.5, 6.5),
                                                        block("Rail", (0.5, 6.8), (6, 0.4, 4)),
@@ -205,7 +226,7 @@ LEVELS = [
                   block("Balcony", (4, 1.5), (3, 3, 4))], see=[(-0.5, 1)]),
     pad_level("24_Updraft", (-5, 0), 4, 9.0, gimics=[updraft("Updraft", -1.5, 4.5, size=(2.5, 9, 3), force=500),
                                                       block("Chimney", (1, 4), (1, 8, 4)), rival("Rival", -3.5, delay=3)]),
-    pad_level("25_RubberCup", (-5, 0), 4, 4.0, gimics=[block("Post", (-0.5, 1), (0.8, 2, 4))], player_set=CUP),
+    pad_level("25_RubberCup", (-5, 0), 4, 3.0, width=3.5, gimics=[block("Post", (-0.5, 1), (0.8, 2, 4))], player_set=CUP),
     stage("26_Bystanders", (-5, 0), (5, 1.3), clear=[cubicle("Cubicle", 5)],
           gameover=[boxer("Boxer", 0.5, facing=1), spikes("Spikes", 3)],
           gimics=[bystander("Sparring", 1.7), bystander("Onlooker", -2.5), block("Bridge", (1.5, 3.5), (4, 0.6, 4))]),
@@ -218,12 +239,12 @@ LEVELS = [
               gimics=[burger("Burger", -4.5, 2), rival("RivalA", -3, delay=3), rival("RivalB", 2, delay=4)]),
     stage("29_BoxerGuard", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gameover=[boxer("Boxer", 2.5, facing=-1)],
-          gimics=[rival("Guard", -1, delay=3), block("Roof", (2.5, 5), (3, 0.6, 4))]),
+          gimics=[rival("Guard", -1, delay=3), block("Roof", (2.5, 6), (3, 0.6, 4))]),
     pad_level("30_NozzleCorridor", (-5, 0), 5, 3.0,
               gameover=[nozzle("NozzleA", -1.5, 7.1, delay=0.2), nozzle("NozzleB", 1.5, 7.1, delay=1.4)],
               gimics=[rival("Rival", 0, delay=5), block("Ceiling", (0, 7.7), (7, 0.6, 4))], see=[(0, 8)]),
     stage("31_KisserCrates", (-5, 0), (5, 1), clear=[toilet("Toilet", 5)],
-          gameover=[kisser("Kisser", 2.5, reach=4.5)],
+          gameover=[kisser("Kisser", 1.5, reach=3.0)],
           gimics=[crate("Crate1", -0.5), crate("Crate2", -0.5, 0.8), crate("Crate3", 0.5)]),
     pad_level("32_CannonBounce", (-5, 0), 5, 8.0,
               gameover=[cannon("Cannon", -11, 4.5, interval=1.5)],
@@ -233,7 +254,7 @@ LEVELS = [
                                                   runner("RunnerC", 5.5, speed=2.5)],
           gimics=[chain("Chain", 1.5, 7), block("Beam", (1.5, 7.2), (3, 0.4, 4))], see=[(5.5, 1)]),
     pad_level("34_GloveStairs", (-6, 0), 5.5, 7.0,
-              gameover=[glove_box("GloveLow", -4, 3.0, facing=1, interval=2.2),
+              gameover=[glove_box("GloveLow", -4, 3.0, facing=1, interval=2.2, delay=2.0),
                         glove_box("GloveHigh", 9, 7.5, facing=-1, interval=2.6, delay=1.3)],
               gimics=[block("Step1", (-1.5, 1.25), (2.5, 2.5, 4)), block("Step2", (2, 2.5), (2, 5, 4))],
               see=[(9, 7.5)]),
@@ -254,8 +275,9 @@ LEVELS = [
     stage("39_Gauntlet", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gameover=[jet("Jet", 9.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 2.5, reach=2.5)],
           gimics=[rival("Guard", 0, delay=4), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
+    # The burger waits off the way: fever on top of the upgrades is a wild ride, taken by choice.
     pad_level("40_CupTower", (-5, 0), 4.5, 6.5, gimics=[block("Tower", (1, 2.5), (1.2, 5, 4)),
-                                                         burger("Burger", 0.3, 6.5), rival("Rival", -3.5, delay=4.5)],
+                                                         burger("Burger", -6.5, 5.5), rival("Rival", -3.5, delay=4.5)],
               player_set=CUP, gravity=11.0),
     stage("41_Everything", (-6, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
           gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 2.2), cannon("Cannon", -11, 6.5, interval=2.5)],

@@ -349,17 +349,24 @@ void AutoPlayer::TapToDash(const Sight& sight, double now) {
 void AutoPlayer::AimAndFire(const Sight& sight, double now) {
   Vector3 d = sight.target() - sight.player;
   // The shot flies along the arrow, the opposite of the spine's right axis,
-  // with a lift; the body turns about its upright axis, so the arrow swings
-  // between the two sides and into the screen.
-  float sideways = -sight.spineRight.x * (d.x >= 0 ? 1.0f : -1.0f);
+  // with a lift; the body spins in the level's plane, so the arrow sweeps
+  // round: wait until it points to the goal's side and not into the ground.
+  Vector3 aim = -sight.spineRight;
+  float sideways = aim.x * (d.x >= 0 ? 1.0f : -1.0f);
+  // Where a body in the air comes down, roughly.
+  bool fallsOnDanger = !sight.resting() && sight.Dangerous(sight.player.x + sight.velocity.x * 0.4f);
   if (finger_.down()) {
     double held = now - finger_.pressedAt();
     // Judge only an arrow seen while holding; give up on a wait that goes on too long.
-    if ((sight.time > finger_.pressedAt() && sideways > 0.6f) || held > 2.5) finger_.TryRelease(now);
+    // Saving a fall onto danger wants a shot that lifts well clear of it.
+    bool onTarget = sideways > 0.6f && aim.y > (fallsOnDanger ? 0.3f : -0.3f);
+    if ((sight.time > finger_.pressedAt() && onTarget) || held > 2.5) finger_.TryRelease(now);
     return;
   }
   if (!sight.resting() && sight.state != State::Idle) return;
   if (sight.time < finger_.releasedAt() + 0.2) return;
+  // In the air, a person lets the body come down unless it would fall on danger.
+  if (!sight.resting() && !fallsOnDanger) return;
   // Right above the goal: let it drop.
   if (std::fabs(d.x) < 0.8f && d.y < 0 && !sight.resting()) return;
   finger_.AimAt({Width() * 0.5f, Height() * 0.45f});

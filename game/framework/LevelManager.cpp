@@ -474,6 +474,9 @@ engine::Routine LevelManager::CoSeamlessLevel() {
       elapsed += engine::Time::deltaTime();
       co_await engine::NextFrame();
     }
+    // Once the camera has come down the level left above is out of play, and
+    // seen from below it is a slab floating in the next level's sky.
+    if (LevelPrefab* left = beforeLevel_.Get()) left->gameObject().SetActive(false);
   }
   if (LevelPrefab* current = currentLevel_.Get()) {
     current->gameObject().SetActive(true);

@@ -9,6 +9,7 @@
 #include "game/framework/LevelManager.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/player/PlayerMain.h"
+#include "game/player/Sensors.h"
 
 namespace game {
 
@@ -110,7 +111,7 @@ void BallControlBase::BallSetUp() {
     body->SetAngularVelocity(Vector3(0.0f));
     body->interpolation = engine::RigidbodyInterpolation::Extrapolate;
     for (auto& u : upper) {
-      if (u.Get() == body) body->constraints = engine::RigidbodyConstraints::FreezeRotationX | engine::RigidbodyConstraints::FreezeRotationZ;
+      if (u.Get() == body) body->constraints = upperBodyConstraints;
     }
   }
   if (!player->spineRigidbody || _sphereCollider.empty()) return;
@@ -118,6 +119,11 @@ void BallControlBase::BallSetUp() {
   if (!ball.root) return;
   ball.root->transform().SetLocalScale(Vector3(sphereColliderScale));
   for (engine::Collider* c : ball.root->GetComponentsInChildren<engine::Collider>(true)) c->material = physicMaterial;
+  // A ball that comes down rolling lies on its sphere with its feet in the
+  // air: only the sphere's own sensor tells that it has landed.
+  for (LandDetector* sensor : ball.root->GetComponentsInChildren<LandDetector>(true)) {
+    player->_landDetectors.emplace_back(sensor);
+  }
   // The ball wraps the whole body: against its own limbs it would push them
   // off the joints and the character would fly apart.
   for (Rigidbody* body : character.GetComponentsInChildren<Rigidbody>(true)) {

@@ -53,8 +53,12 @@ class BallControlBase : public PlayerControlBase {
   engine::PhysicMaterial physicMaterial;
   float muscleWeight = 0.3f;
   float keepPositionDuration = 0.5f;
+  /// The world axes the upper bodies may not turn about (`RigidbodyConstraints`
+  /// bits). Held about x and z they only slide; a scheme whose aim or roll
+  /// comes from the spin leaves z free and holds y instead.
+  int upperBodyConstraints = engine::RigidbodyConstraints::FreezeRotationX | engine::RigidbodyConstraints::FreezeRotationZ;
   REFLECT(_sphereCollider, forceMode, torqueForceMode, addTorqueForce, sphereColliderScale, physicMaterial,
-          muscleWeight, keepPositionDuration)
+          muscleWeight, keepPositionDuration, upperBodyConstraints)
 
  protected:
   void BallSetUp();

@@ -193,6 +193,7 @@ void PlayerMain::ManualUpdate() {
       (playerState_ == PlayerState::Wait || playerState_ == PlayerState::Idle)) {
     playerState_ = PlayerState::Farting;
     fartCounter_ = 0;
+    landedInPause_ = false;
     if (auto* normal = normalSoundPlayer_.Get()) playingChannels_ = normal->Play();
   }
   if (playerState_ != PlayerState::Wait) {
@@ -202,14 +203,22 @@ void PlayerMain::ManualUpdate() {
 }
 
 void PlayerMain::LandingCheck() {
-  if (playerState_ != PlayerState::Idle || !normalParameters_) return;
-  for (auto& ref : _landDetectors) {
-    LandDetector* detector = ref.Get();
-    if (detector && detector->isLanded()) {
-      if (auto* control = playerControl_.Get()) control->LandBehavior(*normalParameters_);
-      break;
+  auto anyDetector = [this](bool (LandDetector::*test)() const) {
+    for (auto& ref : _landDetectors) {
+      if (LandDetector* detector = ref.Get(); detector && (detector->*test)()) return true;
     }
-  }
+    return false;
+  };
+  // A body that comes down during the pause after a fart is still on the
+  // ground when the pause ends, and touches it again no more: unless the
+  // landing is kept, the schemes take it for a body in the air (limp, and a
+  // dash that picks its side from how the body is turned).
+  if (playerState_ == PlayerState::EndFarting && anyDetector(&LandDetector::isLanded)) landedInPause_ = true;
+  if (playerState_ != PlayerState::Idle || !normalParameters_) return;
+  bool landed = anyDetector(&LandDetector::isLanded) || (landedInPause_ && anyDetector(&LandDetector::isOnGround));
+  landedInPause_ = false;
+  if (!landed) return;
+  if (auto* control = playerControl_.Get()) control->LandBehavior(*normalParameters_);
 }
 
 void PlayerMain::HeadTurn() {
@@ -217,6 +226,11 @@ void PlayerMain::HeadTurn() {
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return;
   Rigidbody& head = *_upperRigidbodies[2];
+  // A head the physics holds from turning (the ball schemes keep the upper
+  // body facing the camera) already shows its face. Turned against the hold,
+  // its muscle can only spin it about the free axis, faster every frame, and
+  // the whirl walks the body along the ground after every landing.
+  if (head.constraints & engine::RigidbodyConstraints::FreezeRotation) return;
   Vector3 toCamera = NormalizedOrZero(camera->transform().position() - head.position());
   Vector3 toBelow = NormalizedOrZero(_upperRigidbodies[1]->position() - head.position());
   Vector3 forward = glm::cross(toBelow, toCamera);

@@ -102,6 +102,8 @@ class PlayerMain : public engine::Behaviour, public DieBehavior {
   std::vector<engine::Ref<engine::Rigidbody>> allRigidbodies_;
   PlayerState playerState_ = PlayerState::Wait;
   float fartCounter_ = 0;
+  /// A sensor touched the ground while the pause after a fart ran.
+  bool landedInPause_ = false;
   int defaultFartMaxParticles_ = 0;
   std::vector<int> playingChannels_;
 };

@@ -23,10 +23,22 @@ engine::Routine ItemDetector::LowerNextFrame() {
   isFeverTimeItem_ = false;
 }
 
+namespace {
+bool IsGround(const engine::Collision& collision) {
+  return collision.gameObject && collision.gameObject->CompareTag("Ground");
+}
+}  // namespace
+
 void LandDetector::OnCollisionEnter(const engine::Collision& collision) {
-  if (isLanded_ || !collision.gameObject || !collision.gameObject->CompareTag("Ground")) return;
+  if (!IsGround(collision)) return;
+  ++groundContacts_;
+  if (isLanded_) return;
   isLanded_ = true;
   StartRoutine(LowerNextFrame());
+}
+
+void LandDetector::OnCollisionExit(const engine::Collision& collision) {
+  if (IsGround(collision) && groundContacts_ > 0) --groundContacts_;
 }
 
 engine::Routine LandDetector::LowerNextFrame() {

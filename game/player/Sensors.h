@@ -22,15 +22,19 @@ class ItemDetector : public engine::Behaviour {
   bool isFeverTimeItem_ = false;
 };
 
-/// Turns a contact with the ground into a flag that stays up until the next frame.
+/// Turns a contact with the ground into a flag that stays up until the next
+/// frame, and knows whether its body still touches the ground.
 class LandDetector : public engine::Behaviour {
  public:
   bool isLanded() const { return isLanded_; }
+  bool isOnGround() const { return groundContacts_ > 0; }
   void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionExit(const engine::Collision& collision) override;
 
  private:
   engine::Routine LowerNextFrame();
   bool isLanded_ = false;
+  int groundContacts_ = 0;
 };
 
 }  // namespace game

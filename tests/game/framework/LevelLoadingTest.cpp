@@ -292,7 +292,7 @@ TEST_F(SeamlessTest, TheNextLevelWaitsBelowThePlayedOne) {
   EXPECT_FALSE(next->camera()->gameObject().activeSelf());
 }
 
-TEST_F(SeamlessTest, AClearPlaysTheLevelBelowAndKeepsTheClearedOneUntilTheNextClear) {
+TEST_F(SeamlessTest, AClearPlaysTheLevelBelowAndKeepsTheClearedOneOutOfSightUntilTheNextClear) {
   LevelPrefab* first = levels().currentLevel();
   LevelPrefab* second = levels().nextLevel();
   engine::Vector3 secondAt = second->transform().position();
@@ -300,9 +300,12 @@ TEST_F(SeamlessTest, AClearPlaysTheLevelBelowAndKeepsTheClearedOneUntilTheNextCl
 
   Clear();
   EXPECT_FALSE(ui().clearImage->gameObject().activeSelf()) << "no result image unless an interstitial is due";
+  ASSERT_GT(RunUntil([&] { return levels().currentLevel() == second; }), 0);
+  EXPECT_TRUE(first->gameObject().activeSelf()) << "the camera comes down from the cleared level";
   UntilPlaying(1);
   EXPECT_EQ(levels().beforeLevel(), first);
   EXPECT_EQ(first->levelState(), LevelPrefab::LevelState::Stop);
+  EXPECT_FALSE(first->gameObject().activeSelf()) << "out of play, the cleared level would float in the sky";
   EXPECT_EQ(levels().currentLevel(), second);
   EXPECT_EQ(second->levelState(), LevelPrefab::LevelState::Play);
   EXPECT_EQ(second->transform().position(), secondAt) << "the played level does not move";

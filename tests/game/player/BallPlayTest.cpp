@@ -8,6 +8,7 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ragdoll/ActiveRagdoll.h"
+#include "game/player/Sensors.h"
 #include "support/GameFixture.h"
 
 namespace game {
@@ -57,24 +58,30 @@ class BallPlayTest : public GameTest {
 /// The ball characters firm up when they land, and from then on they must
 /// stay where they came down: a landing that flings the body across the
 /// level makes every goal behind the start unreachable.
-class BallLandingTest : public BallPlayTest, public ::testing::WithParamInterface<LandingCase> {};
+class BallLandingTest : public BallPlayTest, public ::testing::WithParamInterface<LandingCase> {
+ protected:
+  /// One gesture of the table's scheme on the flat level, run until the body has landed.
+  void FartOnceAndLand() {
+    const LandingCase& c = GetParam();
+    PlayFlatLevel(c.table, 6, -10.5f);
+    Frames(30);
+    bool farted = false;
+    auto watch = [&] {
+      farted = farted || player().playerState() == PlayerState::Farting;
+      return farted && FirmedUp();
+    };
+    Press({540, 960});
+    for (int i = 0; i < c.heldFrames; ++i) {
+      Frames(1);
+      watch();
+    }
+    Release();
+    ASSERT_GT(RunUntil(watch, 600), 0) << (farted ? "the character never landed" : "the gesture never farted");
+  }
+};
 
 TEST_P(BallLandingTest, TheCharacterStaysWhereItLands) {
-  const LandingCase& c = GetParam();
-  PlayFlatLevel(c.table, 6, -10.5f);
-  Frames(30);
-  bool farted = false;
-  auto watch = [&] {
-    farted = farted || player().playerState() == PlayerState::Farting;
-    return farted && FirmedUp();
-  };
-  Press({540, 960});
-  for (int i = 0; i < c.heldFrames; ++i) {
-    Frames(1);
-    watch();
-  }
-  Release();
-  ASSERT_GT(RunUntil(watch, 600), 0) << (farted ? "the character never landed" : "the gesture never farted");
+  ASSERT_NO_FATAL_FAILURE(FartOnceAndLand());
   engine::Vector3 landed = Spine();
   float drift = 0, highest = landed.y;
   for (int i = 0; i < 90; ++i) {
@@ -84,6 +91,23 @@ TEST_P(BallLandingTest, TheCharacterStaysWhereItLands) {
   }
   EXPECT_LT(drift, 1.0f) << "landed at x = " << landed.x;
   EXPECT_LT(highest, landed.y + 0.6f) << "the landing threw the body up";
+}
+
+/// A ball on grass rolls out a little and then lies still: a character that
+/// keeps creeping after it lands slides off ledges and never settles for the
+/// next aim.
+TEST_P(BallLandingTest, TheCharacterComesToRestSoonAfterItLands) {
+  ASSERT_NO_FATAL_FAILURE(FartOnceAndLand());
+  Frames(90);
+  engine::Vector3 from = Spine();
+  float fastest = 0;
+  for (int i = 0; i < 60; ++i) {
+    engine::Vector3 before = Spine();
+    Frames(1);
+    fastest = std::max(fastest, std::fabs(Spine().x - before.x) * 60.0f);
+  }
+  EXPECT_LT(std::fabs(Spine().x - from.x), 0.05f) << "still creeping 1.5 s after the landing";
+  EXPECT_LT(fastest, 0.1f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BallLandingTest,
@@ -137,6 +161,71 @@ TEST_F(BallPlayTest, TheAimArrowPointsWhereTheShotWillGoOnceTheHeadFacesTheCamer
   EXPECT_GT(std::fabs(shown.x), std::fabs(shown.y)) << "the arrow points up while the shot goes sideways";
   EXPECT_GT(shown.x * shot.x, 0.0f) << "the arrow points away from the shot";
   Release();
+}
+
+/// A shot from the ground comes down during the pause after the fart: the
+/// body is on the ground when the pause ends, and must be taken as landed,
+/// not left limp on its side with the next aim pointing into the ground.
+TEST_F(BallPlayTest, ALandingDuringThePauseAfterTheFartCounts) {
+  PlayFlatLevel("GunSprint033", 0, 10.5f);
+  Press({540, 960});
+  Frames(12);
+  Release();
+  bool touchedInPause = false;
+  auto idle = [&] {
+    PlayerState state = player().playerState();
+    if (state == PlayerState::EndFarting) {
+      for (auto& sensor : player()._landDetectors) touchedInPause = touchedInPause || (sensor && sensor->isOnGround());
+    }
+    return state == PlayerState::Idle;
+  };
+  ASSERT_GT(RunUntil(idle, 600), 0);
+  ASSERT_TRUE(touchedInPause) << "the fixture needs a hop that comes down during the pause";
+  EXPECT_TRUE(FirmedUp()) << "the body lies limp on the ground after its landing";
+}
+
+/// Aim and shoot is aimed by timing: after a shot the body spins, the slow
+/// motion of the next press slows the spin, and the release fires the way
+/// the spine points then. A body that cannot turn always fires the same way.
+TEST_F(BallPlayTest, TheAimTurnsWithTheSpinWhileThePressIsHeld) {
+  PlayFlatLevel("GunSprint033", 0, 10.5f);
+  Press({540, 960});
+  Frames(20);
+  Release();
+  Frames(12);
+  Press({540, 960});
+  Frames(2);
+  auto aim = [] { return -player().spineRigidbody->transform().right(); };
+  engine::Vector3 first = aim();
+  float turned = 0;
+  for (int i = 0; i < 90; ++i) {
+    Frames(1);
+    turned = std::max(turned, glm::degrees(std::acos(std::clamp(glm::dot(first, aim()), -1.0f, 1.0f))));
+  }
+  EXPECT_GT(turned, 15.0f) << "the aim never turned while held";
+  EXPECT_LT(std::fabs(aim().z), 0.2f) << "the spin left the level's plane";
+  Release();
+}
+
+/// The spin is for the air: a character that has landed stands up again, so
+/// the shot from the ground goes the way the guide shows, not into the ground.
+TEST_F(BallPlayTest, AfterEveryLandingTheAimStartsLevelAgain) {
+  PlayFlatLevel("GunSprint033", -7, -10.5f);
+  auto aim = [] { return -player().spineRigidbody->transform().right(); };
+  // A shot from the ground, and a second one fired in the air while the body spins.
+  for (int shot = 1; shot <= 6; ++shot) {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_GT(RunUntil([] { return player().playerState() == PlayerState::Idle || player().playerState() == PlayerState::Wait; }, 600), 0);
+      Press({540, 960});
+      Frames(12);
+      Release();
+      Frames(2);
+    }
+    ASSERT_GT(RunUntil(FirmedUp, 600), 0) << "shot " << shot;
+    Frames(60);
+    EXPECT_GT(player().spineRigidbody->transform().up().y, 0.9f) << "lying after shot " << shot;
+    EXPECT_LT(std::fabs(aim().y), 0.3f) << "resting tilted after shot " << shot;
+  }
 }
 
 }  // namespace
