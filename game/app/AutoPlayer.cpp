@@ -260,6 +260,15 @@ void AutoPlayer::HoldAndDrag(const Sight& sight, double now) {
     up = std::max(up, *top + 2.5f - sight.player.y);
     side = engine::Mathf::Clamp(d.x, -1.0f, 1.0f);
   }
+  // A hazard high up (a jet on the wall): a person stops farting well short of its height.
+  if (std::optional<float> roof = sight.DangerAbove()) {
+    float rising = std::max(sight.velocity.y, 0.0f) * 0.4f;
+    if (sight.player.y + rising > *roof - 2.0f) {
+      finger_.TryRelease(now);
+      return;
+    }
+    up = std::max(std::min(up, *roof - 2.0f - sight.player.y), 0.5f);
+  }
   finger_.AimAt(ToScreen(sight.player + Vector3(side, up, 0)));
   if (!finger_.down()) finger_.TryPress(now);
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/LevelPrefab.h"
@@ -44,6 +45,14 @@ bool Sight::Dangerous(float x) const {
     if (x > b.min().x - 1.5f && x < b.max().x + 0.8f) return true;
   }
   return false;
+}
+
+std::optional<float> Sight::DangerAbove() const {
+  std::optional<float> lowest;
+  for (const engine::Bounds& b : dangers) {
+    if (b.min().y > player.y + 1.0f && (!lowest || b.min().y < *lowest)) lowest = b.min().y;
+  }
+  return lowest;
 }
 
 Vector3 Sight::target() const {
@@ -138,6 +147,13 @@ void SightMemory::Look(double now) {
     engine::Bounds b = c->bounds();
     if (!view.Intersects(b)) continue;
     (failures && t.IsChildOf(failures->transform()) ? s.dangers : s.solids).push_back(b);
+  }
+  // A hazard that is only seen (a jet's nozzle) is as much to keep away from.
+  if (failures) {
+    for (engine::MeshRenderer* r : failures->gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+      engine::Bounds b = r->bounds();
+      if (view.Intersects(b)) s.dangers.push_back(b);
+    }
   }
   Vector3 a = camera->WorldToScreenPoint(s.player), b = camera->WorldToScreenPoint(s.player + Vector3(1, 0, 0));
   s.pixelsPerUnit = std::max(1.0f, glm::length(engine::Vector2(b.x - a.x, b.y - a.y)));

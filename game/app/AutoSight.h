@@ -40,6 +40,8 @@ struct Sight {
 
   /// Whether coming down at x lands on or beside something that ends the level.
   bool Dangerous(float x) const;
+  /// The lowest bottom of what ends the level overhead, if anything does.
+  std::optional<float> DangerAbove() const;
   /// Screen pixels per world unit at the character's depth.
   float pixelsPerUnit = 40.0f;
 

@@ -55,7 +55,7 @@ void Playthrough::EndTry(bool cleared, double now) {
   if (cleared) {
     std::printf("playthrough: %s cleared at try %d in %.1f s\n", result.name.c_str(), result.tries, result.seconds);
     results_.push_back(result);
-    if (results_.size() >= names.size()) Finish(true);
+    if (results_.size() >= (levels.pinnedLevel() ? 1 : names.size())) Finish(true);
   } else if (tries_ < kTries) {
     std::printf("playthrough: %s try %d failed after %.1f s\n", result.name.c_str(), result.tries, result.seconds);
   } else {

@@ -165,8 +165,10 @@ void GameManager::FixedUpdate() {
 }
 
 void GameManager::LateUpdate() {
-  if (!_levelManager) return;
-  if (LevelPrefab* level = _levelManager->currentLevel()) level->ManualLateUpdate();
+  if (_levelManager) {
+    if (LevelPrefab* level = _levelManager->currentLevel()) level->ManualLateUpdate();
+  }
+  if (_uiHandler) _uiHandler->ManualLateUpdate();
 }
 
 void GameManager::SetResult(bool isClear) {

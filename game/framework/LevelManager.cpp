@@ -31,12 +31,18 @@ using engine::Log;
 
 REGISTER_COMPONENT(LevelManager)
 
-int LevelManager::normalizedLevelIndex() const {
+int LevelManager::LevelIndexAfter(int request) const {
+  return pinnedLevel_ ? *pinnedLevel_ : currentLevelData + request;
+}
+
+int LevelManager::Normalized(int levelIndex) const {
   int count = static_cast<int>(levelsName_.size());
   if (count == 0) return 0;
-  int index = currentLevelData % count;
+  int index = levelIndex % count;
   return index < 0 ? index + count : index;
 }
+
+int LevelManager::normalizedLevelIndex() const { return Normalized(currentLevelData); }
 
 std::shared_ptr<const LevelTable> LevelManager::LoadErrorFallback(std::string failed) {
   // Loading every table first surfaces broken ones in the log, as the store would.
@@ -57,17 +63,18 @@ void LevelManager::Init(GameManager* gameManager) {
     levelsName_ = table->levelsName;
   }
   if (table) table_ = *table;
-  if (const std::string& only = GameOptions::Current().level; !only.empty()) {
-    // A designer trying one level: it alone, over and over.
-    if (std::string entry = table_.FindEntry(only); !entry.empty()) {
-      levelsName_ = {entry};
-    } else {
-      Log::Error(fmt::format("--level: the table {} has no level \"{}\"; playing the whole table", tablePath, only));
-    }
-  }
   if (levelsName_.empty()) {
     Log::Error("the level table lists no levels; keeping \"Level0\"");
     levelsName_ = {"Level0"};
+  }
+  if (const std::string& only = GameOptions::Current().level; !only.empty()) {
+    // A designer trying one level: it alone, over and over, as the campaign
+    // has it at its place (its number, coins and look) the first time round.
+    if (std::optional<int> place = table_.FindPlace(only)) {
+      pinnedLevel_ = *place;
+    } else {
+      Log::Error(fmt::format("--level: the table {} has no level \"{}\"; playing the whole table", tablePath, only));
+    }
   }
 
   float divisor = table_.fixedTimeStepDivisor > 0 ? table_.fixedTimeStepDivisor : 120.0f;
@@ -128,13 +135,17 @@ void LevelManager::Init(GameManager* gameManager) {
 
   int prefsLevel = static_cast<int>(engine::Preferences::GetInt(levelCountKey, 0));
   currentLevelData = gameManager->SaveData().levelIndex;
-  if (currentLevelData < prefsLevel) {
+  if (pinnedLevel_) {
+    // The player's own place stays stored as it was.
+    currentLevelData = *pinnedLevel_;
+  } else if (currentLevelData < prefsLevel) {
     currentLevelData = prefsLevel;
     gameManager->SaveLevelData(currentLevelData);
     Log::Warning("currentLevelData And prefsLevelData is different");
   } else {
     Log::Warning(fmt::format("currentLevelData{}", currentLevelData));
   }
+  shownLevelIndex_ = currentLevelData;
 
   if (LevelPrefab* existing = scene().FindObjectOfType<LevelPrefab>()) {
     currentLevel_ = engine::Ref<LevelPrefab>(existing);
@@ -142,6 +153,9 @@ void LevelManager::Init(GameManager* gameManager) {
     LevelStart();
   } else {
     SetLoadLevelFlag(0, 0, true);
+    // The first level is on its way from here: the game must not take the
+    // empty scene for a level waiting to be played.
+    isLoadingLevel_ = true;
   }
 }
 
@@ -242,7 +256,7 @@ void CollectBaseTemplates(const engine::Json& node, std::vector<std::string>& ou
 engine::Routine LevelManager::CoPrepareNextLevel() {
   int count = static_cast<int>(levelsName_.size());
   if (count == 0) co_return;
-  std::vector<std::string> pending{"Levels/" + levelsName_[static_cast<std::size_t>((normalizedLevelIndex() + 1) % count)]};
+  std::vector<std::string> pending{"Levels/" + levelsName_[static_cast<std::size_t>(Normalized(LevelIndexAfter(1)))]};
   std::set<std::string> seen;
   while (!pending.empty()) {
     co_await engine::NextFrame();
@@ -261,12 +275,12 @@ engine::Routine LevelManager::TransitionHead() {
   co_await engine::WaitSeconds(delayTime_);
   isLoadingLevel_ = true;
   int request = levelMoveRequest_.value_or(0);
-  currentLevelData += request;
+  currentLevelData = LevelIndexAfter(request);
   GameManager* gm = gameManager_.Get();
   // A level passed over was never started: it has no end to report and earns no
   // ad, and the place reached is stored only once a level plays.
   bool skipping = std::exchange(skippingLevel_, false);
-  if (gm && !skipping) gm->SaveLevelData(currentLevelData);
+  if (gm && !skipping && !pinnedLevel_) gm->SaveLevelData(currentLevelData);
   auto* kit = gm ? gm->SystemService() : nullptr;
   if (kit && !skipping) {
     if (request == 1) {
@@ -323,8 +337,7 @@ void LevelManager::StageLevel(int request) {
   DropStagedLevel();
   int count = static_cast<int>(levelsName_.size());
   if (count == 0) return;
-  int index = (currentLevelData + request) % count;
-  if (index < 0) index += count;
+  int index = Normalized(LevelIndexAfter(request));
   // A level that will not load is left to the change, which falls back as it always has.
   if (!engine::Resources::LoadTemplate("Levels/" + levelsName_[static_cast<std::size_t>(index)])) return;
   engine::GameObject& holder = scene().CreateGameObject("Next level");
@@ -355,6 +368,7 @@ engine::Routine LevelManager::CoPlainLevel() {
   DestroyLevel(currentLevel_);
   LevelPrefab* staged = TakeStagedLevel(normalizedLevelIndex());
   currentLevel_ = engine::Ref<LevelPrefab>(staged ? staged : CreateLevel(normalizedLevelIndex()));
+  shownLevelIndex_ = currentLevelData;
   if (LevelPrefab* level = currentLevel_.Get()) level->Init(addLevelHeight_);
   co_await engine::NextFrame();
   LevelStart();
@@ -398,7 +412,6 @@ void LevelManager::PlaceNextLevel() {
 engine::Routine LevelManager::CoSeamlessLevel() {
   co_await TransitionHead();
   int r = levelMoveRequest_.value_or(0);
-  int count = static_cast<int>(levelsName_.size());
   if (r == 0) {
     engine::Vector3 remembered{0.0f};
     if (LevelPrefab* current = currentLevel_.Get()) {
@@ -414,7 +427,7 @@ engine::Routine LevelManager::CoSeamlessLevel() {
       Log::Warning("SetCurrentlevelPosition");
     }
     if (!nextLevel_) {
-      nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel((currentLevelData + 1) % count));
+      nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel(Normalized(LevelIndexAfter(1))));
       PlaceNextLevel();
     }
   } else if (r < 0) {
@@ -424,8 +437,7 @@ engine::Routine LevelManager::CoSeamlessLevel() {
     Log::Warning("currentLevel is destroyed");
     currentLevel_ = engine::Ref<LevelPrefab>(CreateLevel(normalizedLevelIndex()));
     Log::Warning("beforeLevel is null");
-    int following = normalizedLevelIndex() + 1;
-    nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel(following >= count ? 0 : following));
+    nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel(Normalized(LevelIndexAfter(1))));
     PlaceNextLevel();
   } else {
     DestroyLevel(beforeLevel_);
@@ -435,10 +447,11 @@ engine::Routine LevelManager::CoSeamlessLevel() {
       if (auto* cam = before->camera()) cam->follow = engine::Ref<engine::Transform>(before->GoalTransform());
     }
     currentLevel_ = nextLevel_;
-    nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel((currentLevelData + 1) % count));
+    nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel(Normalized(LevelIndexAfter(1))));
     PlaceNextLevel();
   }
 
+  shownLevelIndex_ = currentLevelData;
   if (r >= 1 && currentLevel_) {
     LevelPrefab* before = beforeLevel_.Get();
     LevelPrefab* current = currentLevel_.Get();

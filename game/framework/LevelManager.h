@@ -43,12 +43,17 @@ class LevelManager : public engine::Behaviour {
 
   bool isLoadingLevel() const { return isLoadingLevel_; }
   /// No level of the table could be played: the load error is shown and no level is requested.
-  bool gaveUp() const { return unplayableLevels_ >= levelsName_.size(); }
+  bool gaveUp() const { return unplayableLevels_ >= (pinnedLevel_ ? 1 : levelsName_.size()); }
+  /// The one place of the table played over and over (`--level`), if any.
+  const std::optional<int>& pinnedLevel() const { return pinnedLevel_; }
   bool isStrentghenFart() const { return isStrentghenFart_; }
   float AddLevelHeight() const { return addLevelHeight_; }
   ControlType controlType() const { return controlType_; }
   int fixedTimeStepDivisor() const { return fixedTimeStepDivisor_; }
   int pureLevelIndex() const { return currentLevelData; }
+  /// The pure index of the level built as the current one: while a change is
+  /// under way it is still the left level's, whose number the screen shows.
+  int shownLevelIndex() const { return shownLevelIndex_; }
   int normalizedLevelIndex() const;
   LevelPrefab* currentLevel() const;
   LevelPrefab* beforeLevel() const;
@@ -66,6 +71,10 @@ class LevelManager : public engine::Behaviour {
 
  private:
   std::shared_ptr<const LevelTable> LoadErrorFallback(std::string failed);
+  /// The level index a transition with `request` leads to.
+  int LevelIndexAfter(int request) const;
+  /// A level index as a place in the list.
+  int Normalized(int levelIndex) const;
   engine::Ref<PlayerControlBase> BuildControl(const std::string& path);
   LevelPrefab* CreateLevel(int index, engine::GameObject* parent = nullptr);
   /// Builds the level that `request` leads to under an inactive holder, woken later by TakeStagedLevel.
@@ -96,6 +105,8 @@ class LevelManager : public engine::Behaviour {
   engine::Ref<LevelPrefab> stagedLevel_;
   int stagedIndex_ = -1;
   std::optional<int> levelMoveRequest_;
+  std::optional<int> pinnedLevel_;
+  int shownLevelIndex_ = 0;
   float delayTime_ = 0;
   bool isCoLevelLoadRunning_ = false;
   bool isReload_ = false;

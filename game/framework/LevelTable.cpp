@@ -21,19 +21,21 @@ void LevelTable::GetLevelsName() {
   }
 }
 
-std::string LevelTable::FindEntry(const std::string& name) const {
-  for (const std::string& entry : levelsName) {
-    if (entry == name) return entry;
+std::optional<int> LevelTable::FindPlace(const std::string& name) const {
+  const int count = static_cast<int>(levelsName.size());
+  for (int i = 0; i < count; ++i) {
+    if (levelsName[static_cast<std::size_t>(i)] == name) return i;
   }
-  for (const std::string& entry : levelsName) {
-    if (entry.size() > name.size() && entry.ends_with(name) && entry[entry.size() - name.size() - 1] == '/') return entry;
+  for (int i = 0; i < count; ++i) {
+    const std::string& entry = levelsName[static_cast<std::size_t>(i)];
+    if (entry.size() > name.size() && entry.ends_with(name) && entry[entry.size() - name.size() - 1] == '/') return i;
   }
   std::size_t place = 0;
   auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), place);
   if (error == std::errc() && end == name.data() + name.size() && place >= 1 && place <= levelsName.size()) {
-    return levelsName[place - 1];
+    return static_cast<int>(place - 1);
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace game

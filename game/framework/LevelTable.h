@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,9 @@ struct LevelTable {
   float AddLevelHeight() const { return addLevelHeight; }
   float FixedTimeStepDivisor() const { return fixedTimeStepDivisor; }
 
-  /// The entry a designer means by `name`: the entry itself, its last part
-  /// ("Level3" for "Tutorial/Level3") or its place in the list from 1; empty when none.
-  std::string FindEntry(const std::string& name) const;
+  /// The place in the list (from 0) of the entry a designer means by `name`: the entry
+  /// itself, its last part ("Level3" for "Tutorial/Level3") or its place counted from 1.
+  std::optional<int> FindPlace(const std::string& name) const;
 
   /// Authoring tool: fills the list from the level templates under "Levels/" + fileName.
   void GetLevelsName();

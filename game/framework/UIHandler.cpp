@@ -22,6 +22,7 @@
 #include "game/framework/GoalPointer.h"
 #include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
+#include "game/framework/LevelPrefab.h"
 #include "game/framework/SettingsPanel.h"
 #include "game/player/PlayerControlUI.h"
 #include "game/player/PointerTrail.h"
@@ -212,8 +213,10 @@ void UIHandler::ManualUpdate() {
   if (gm->gameState() != seenState_) {
     seenState_ = gm->gameState();
     PlayOnResult();
+    // A level that is over needs no teaching: the guide would sit frozen over the result.
+    bool over = seenState_ == State::Complete || seenState_ == State::GameOver;
+    if (over && playerControlUI) playerControlUI->ResetAll();
   }
-  UpdateHeader();
   if (settingsPanel) settingsPanel->ManualUpdate();
   UpdateTapToStart();
   UpdateResultImage();
@@ -221,6 +224,17 @@ void UIHandler::ManualUpdate() {
   if (goalPointer) goalPointer->ManualUpdate();
   if (playerControlUI) playerControlUI->ManualUpdate();
   if (_pointerTrail) _pointerTrail->ManualUpdate();
+}
+
+void UIHandler::ManualLateUpdate() {
+  GameManager* gm = GM();
+  if (!gm) return;
+  UpdateHeader();
+  // The next level may have come up in this frame's routines: its first
+  // picture must not carry the last level's result.
+  LevelManager* levels = gm->LevelManager();
+  engine::ObjectId shown = levels && levels->currentLevel() ? levels->currentLevel()->gameObject().GetInstanceID() : engine::ObjectId{};
+  if (isShowResultUI_ && shown != resultLevel_) PutResultAway();
 }
 
 void UIHandler::ShowLoadError() {
@@ -238,9 +252,7 @@ bool UIHandler::isShowingLoadError() const {
   return screen && screen->gameObject().activeInHierarchy();
 }
 
-void UIHandler::ResetAll() {
-  // The level change starts as the result's time runs out; restarting the
-  // counter of a result still on screen would show it a second time.
+void UIHandler::PutResultAway() {
   if (isShowResultUI_) {
     if (engine::Image* image = (isClear ? clearImage : failedImage).Get()) {
       image->gameObject().SetActive(false);
@@ -248,11 +260,17 @@ void UIHandler::ResetAll() {
     }
     isShowResultUI_ = false;
   }
+  SetShown(rewardText, false);
+}
+
+void UIHandler::ResetAll() {
+  // The level change starts as the result's time runs out; restarting the
+  // counter of a result still on screen would show it a second time.
+  PutResultAway();
   scaleCounter = 0;
   comboTextIndex_ = 0;
   levelEarnedMoney_ = 0;
   levelPickUps_ = 0;
-  SetShown(rewardText, false);
   if (tapToStartRect) tapToStartRect->SetLocalScale(tapToStartDefaultSize);
   if (StrengthenMode()) DecideButtons();
 }
@@ -327,6 +345,8 @@ void UIHandler::SetResultImage(bool clear, float delayTime, float scaling, float
   image->transform().SetLocalScale(Vector3(0.0f));
   image->gameObject().SetActive(true);
   isShowResultUI_ = true;
+  LevelManager* levels = GM() ? GM()->LevelManager() : nullptr;
+  resultLevel_ = levels && levels->currentLevel() ? levels->currentLevel()->gameObject().GetInstanceID() : engine::ObjectId{};
 }
 
 void UIHandler::UpdateResultImage() {
@@ -467,7 +487,7 @@ void UIHandler::UpdateHeader() {
   GameManager* gm = GM();
   LevelManager* levels = gm->LevelManager();
   if (levelText && levels) {
-    std::string text = "LEVEL " + std::to_string(levels->pureLevelIndex() + 1);
+    std::string text = "LEVEL " + std::to_string(levels->shownLevelIndex() + 1);
     if (levelText->text != text) levelText->text = text;
   }
   // Restarting makes sense only while there is a level to restart.

@@ -84,12 +84,16 @@ class UIHandler : public engine::Behaviour {
 
   void Init();
   void ManualUpdate();
+  /// After the frame's routines, which may have put up another level.
+  void ManualLateUpdate();
   void SetResultImage(bool isClear, float delayTime, float scalingResultDuration, float resetUIDelayDuration);
   void AddMoney(int money);
   void SetArrow();
   void UnSetArrow();
   void SetComboText();
   void ResetAll();
+  /// Hides the result image and the level's reward.
+  void PutResultAway();
   void ShowLoadError();
   bool isShowingLoadError() const;
 
@@ -127,6 +131,8 @@ class UIHandler : public engine::Behaviour {
   std::vector<engine::Ref<engine::Text>> comboTexts;
   int comboTextIndex_ = 0;
   bool isShowResultUI_ = false;
+  /// The level whose end the result shows.
+  engine::ObjectId resultLevel_{};
   bool isClear = false;
   float settingResultDelayTime = 1, scalingResultDuration = 1, resetUIDelayDuration = 1;
   float scaleCounter = 0;

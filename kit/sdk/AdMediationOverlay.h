@@ -12,10 +12,13 @@ namespace Vexlo::HyperCasual {
 
 class AdMediationSdk;
 
-/// What the simulated ad network puts on screen, on its own overlay canvas
-/// (made from "Vexlo/Prefabs/AdPlaceholder"): the full-screen placeholder ad
-/// with its countdown and close button, the bottom-centre banner, and the
-/// two debugger screens. The SDK keeps it in step with its state each frame.
+/// What the simulated ad network puts on screen (made from
+/// "Vexlo/Prefabs/AdPlaceholder"): the full-screen placeholder ad with its
+/// countdown and close button, the bottom-centre banner, and the two debugger
+/// screens. The ads lie over everything of the app, the kit's overlay among
+/// them, as an ad's own view does on a phone; the debuggers stay under the
+/// kit's debug menu that opens them. The SDK keeps it in step with its state
+/// each frame.
 class AdMediationOverlay : public engine::Behaviour {
  public:
   static constexpr const char* kTemplate = "Vexlo/Prefabs/AdPlaceholder";

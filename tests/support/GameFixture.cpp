@@ -31,6 +31,7 @@ void GameTest::Start(Run run) {
   Vexlo::HyperCasual::InstallKit(*engine_, kit);
   GameOptions options;
   options.levelTable = run.levelTable;
+  options.level = run.level;
   options.autoplay = run.autoplay;
   InstallGame(*engine_, options);
   if (run.beforeFirstFrame) run.beforeFirstFrame();

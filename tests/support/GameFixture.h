@@ -67,6 +67,8 @@ class StepProbe : public engine::EngineSystem {
 /// How a run of the game starts.
 struct GameRun {
   std::string levelTable = "HoldAndDrag";
+  /// `--level`: the one level of the table played over and over; empty plays the table.
+  std::string level;
   bool autoplay = false;
   /// The simulated phone screen's dots per inch; at 250 the game renders at the full 1080 x 1920.
   float dpi = 250;

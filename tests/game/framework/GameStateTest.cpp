@@ -178,6 +178,24 @@ TEST_F(GameStateTest, WithoutStrengthenModePlayStartsInTheFrameLoadingEnds) {
   EXPECT_EQ(FrameOf(State::Pause, started), -1);
 }
 
+// Before the first level exists there is nothing to wait on: a Pause then
+// would show the shop and take a tap for a level that is not there.
+TEST_F(GameStateTest, TheFirstLevelIsAwaitedInChangeLevelNotInAnEmptyPause) {
+  Run run;
+  run.levelTable = "25";
+  Start(run);
+  long long withoutLevel = -1;
+  ASSERT_GT(RunUntil([&] {
+              if (gm().gameState() != State::ChangeLevel && !levels().currentLevel() && withoutLevel < 0) {
+                withoutLevel = FrameCount();
+              }
+              return LevelStarted() && gm().gameState() == State::Pause;
+            }),
+            0);
+  EXPECT_EQ(withoutLevel, -1) << "left ChangeLevel with no level";
+  EXPECT_EQ(FrameOf(State::Pause, 0, 1), -1) << "the first level waits for its tap once";
+}
+
 }  // namespace
 }  // namespace gametest
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/framework/SettingsPanel.h"
+#include "game/player/PlayerControlUI.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/ui/VibrationToggleButton.h"
 #include "support/GameFixture.h"
@@ -188,6 +189,47 @@ TEST_F(HudTest, TheHeaderShowsTheLevelReachedCountedFromOne) {
   levels().SetLoadLevelFlag(1, 0, false);
   ASSERT_TRUE(UntilAnotherLevelPlays(120));
   EXPECT_EQ(ui().levelText->text, "LEVEL 2");
+}
+
+// Every frame drawn between two levels shows one level with its own number,
+// and the next level never comes up under the last one's result.
+TEST_F(HudTest, EachFrameOfTheLevelChangeShowsOneLevelWithItsOwnNumber) {
+  StartPlaying();
+  const engine::ObjectId first = levels().currentLevel()->gameObject().GetInstanceID();
+  auto flags = HandDrivenFlags(1, 0);
+  player().ForceChangeState(PlayerState::Idle);
+  flags.first[0]->done = true;
+  int frames = 0;
+  bool cleared = false;
+  ASSERT_GT(RunUntil([&] {
+              ++frames;
+              const bool next = levels().currentLevel() && levels().currentLevel()->gameObject().GetInstanceID() != first;
+              EXPECT_EQ(ui().levelText->text, next ? "LEVEL 2" : "LEVEL 1") << "frame " << frames;
+              if (next) EXPECT_FALSE(Visible(*ui().clearImage)) << "frame " << frames;
+              cleared |= Visible(*ui().clearImage);
+              return next && gm().gameState() == State::Playing;
+            },
+                     400),
+            0);
+  EXPECT_TRUE(cleared) << "the result was never shown";
+}
+
+TEST_F(HudTest, TheGuideLeavesWithTheLevelsEnd) {
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "clear" : "failure");
+    StartPlaying();
+    auto guide = [] { return ui().playerControlUI->fingersParentTransform->gameObject().activeInHierarchy(); };
+    ASSERT_GT(RunUntil(guide, 600), 0) << "the guide never showed";
+    auto flags = HandDrivenFlags(1, 1);
+    player().ForceChangeState(PlayerState::Idle);
+    (clear ? flags.first[0]->done : flags.second[0]->failed) = true;
+    ASSERT_GT(RunUntilState(clear ? State::Complete : State::GameOver, 5), 0);
+    Frames(1);
+    EXPECT_FALSE(guide());
+    Frames(90);
+    EXPECT_FALSE(guide()) << "back during the result";
+    Stop();
+  }
 }
 
 TEST_F(HudTest, TheClearPopsAndPlaysItsJingleTheFailurePlaysItsOwn) {

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/content/Coins.h"
 #include "game/framework/StageColliderSetter.h"
 #include "support/GameFixture.h"
@@ -62,6 +63,7 @@ TEST_F(LevelLoadingTest, TheLevelCountFromPreferencesRaisesTheIndexAndTheListWra
   EXPECT_EQ(levels().normalizedLevelIndex(), 3);
   EXPECT_EQ(CurrentLevelName(), "Level4");
   EXPECT_EQ(StoredProgress()["levelIndex"], 23);
+  EXPECT_EQ(ui().levelText->text, "LEVEL 24") << "the number keeps counting past the end of the list";
 
   // A collected coin pays the entry of the level being played.
   int before = gm().SaveData().money;
@@ -206,6 +208,46 @@ TEST_F(LevelLoadingTest, APhysicsRateNoPhoneCanRunIsBoundedWithAWarning) {
     EXPECT_EQ(levels().fixedTimeStepDivisor(), expected);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / static_cast<float>(expected));
     EXPECT_EQ(Logged("fixedTimeStepDivisor"), expected != 50);
+    Stop();
+    lines.clear();
+  }
+}
+
+// A designer's one level (`--level`) plays as the campaign has it at its place,
+// after a clear and after a failure alike, and leaves the player's place stored.
+TEST_F(LevelLoadingTest, OneLevelPlayedOverAndOverKeepsItsPlaceInTheTable) {
+  AddAsset("LevelTables/SeamlessTutorial.json", R"({"levelsName": ["Tutorial/Level1", "Tutorial/Level2",
+    "Tutorial/Level3"], "_playerControl": "PlayerControls/PlayerControl19a", "isSeamless": true, "controlType": 1})");
+  struct Case {
+    const char* table;
+    const char* level;
+    const char* name;
+    int place;
+  };
+  for (Case c : {Case{"HoldAndDrag", "3", "Level3", 2}, Case{"HoldAndDrag", "Level5", "Level5", 4},
+                 Case{"SeamlessTutorial", "Tutorial/Level2", "Level2", 1}}) {
+    SCOPED_TRACE(std::string(c.table) + " " + c.level);
+    Run run;
+    run.levelTable = c.table;
+    StartPlaying(run);
+    gm().SaveLevelData(7);
+    Stop();
+
+    run.level = c.level;
+    StartPlaying(run);
+    const std::string header = "LEVEL " + std::to_string(c.place + 1);
+    EXPECT_EQ(CurrentLevelName(), c.name);
+    EXPECT_EQ(ui().levelText->text, header);
+    Clear();
+    ASSERT_TRUE(UntilAnotherLevelPlays());
+    EXPECT_EQ(CurrentLevelName(), c.name);
+    EXPECT_EQ(levels().pureLevelIndex(), c.place);
+    EXPECT_EQ(ui().levelText->text, header);
+    Fail();
+    ASSERT_TRUE(UntilAnotherLevelPlays());
+    EXPECT_EQ(CurrentLevelName(), c.name);
+    EXPECT_EQ(ui().levelText->text, header);
+    EXPECT_EQ(StoredProgress()["levelIndex"], 7) << "the player's own place";
     Stop();
     lines.clear();
   }

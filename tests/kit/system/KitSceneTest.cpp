@@ -3,8 +3,10 @@
 #include "engine/core/Routine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "kit/ads/AdService.h"
 #include "kit/review/NoConnectionWindow.h"
@@ -170,6 +172,46 @@ TEST_F(KitSceneTest, ThePlaceholderAdShowsItsCountdownAndTheBannerSitsAtTheBotto
   EXPECT_EQ(overlay.countdown->text, "Closes in 2");
   Seconds(3);
   EXPECT_FALSE(overlay.fullScreen->activeSelf()) << "the simulated user closed it";
+}
+
+// The placeholder is what a tester sees of every full-screen ad, on a phone,
+// a desktop window or a browser tab of any shape: each part on the screen and
+// clear of the others.
+TEST_F(KitSceneTest, ThePlaceholderAdKeepsItsPartsApartOnAnyScreen) {
+  config.ads.autoClose = 0;
+  StartKit();
+  for (int i = 0; i < 600 && !service->InterstitialReady(); ++i) Frames(1);
+  service->interstitialTimer = 100;
+  service->StartRoutine(service->CoTryShowInterstitial(60, "level_end"));
+  Seconds(4);
+  AdMediationOverlay& overlay = *scene().FindObjectsOfType<AdMediationOverlay>(true).at(0);
+  ASSERT_TRUE(overlay.closeButton->gameObject().activeInHierarchy());
+  engine::Transform* picture = overlay.fullScreen->transform().Find("Picture");
+  ASSERT_TRUE(picture);
+  const std::pair<const char*, engine::Component*> parts[] = {
+      {"title", overlay.title.Get()},         {"picture", picture},
+      {"id line", overlay.detail.Get()},      {"countdown", overlay.countdown.Get()},
+      {"close button", overlay.closeButton.Get()}};
+  for (auto [width, height] : {std::pair{1080, 1920}, std::pair{540, 960}, std::pair{1280, 720}, std::pair{1080, 2400}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    engine::Screen::SetResolution(width, height, false);
+    engine::Canvas::ForceUpdateCanvases();
+    std::vector<engine::Rect> rects;
+    for (auto [name, part] : parts) {
+      engine::Vector3 c[4];
+      part->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+      engine::Rect r{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+      EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= static_cast<float>(width) &&
+                  r.yMax() <= static_cast<float>(height))
+          << name << " off the screen";
+      for (std::size_t i = 0; i < rects.size(); ++i) {
+        const engine::Rect& o = rects[i];
+        bool apart = r.xMax() <= o.xMin() || o.xMax() <= r.xMin() || r.yMax() <= o.yMin() || o.yMax() <= r.yMin();
+        EXPECT_TRUE(apart) << name << " over " << parts[i].first;
+      }
+      rects.push_back(r);
+    }
+  }
 }
 
 }  // namespace
