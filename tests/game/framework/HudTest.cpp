@@ -205,7 +205,9 @@ TEST_F(HudTest, EachFrameOfTheLevelChangeShowsOneLevelWithItsOwnNumber) {
               ++frames;
               const bool next = levels().currentLevel() && levels().currentLevel()->gameObject().GetInstanceID() != first;
               EXPECT_EQ(ui().levelText->text, next ? "LEVEL 2" : "LEVEL 1") << "frame " << frames;
-              if (next) EXPECT_FALSE(Visible(*ui().clearImage)) << "frame " << frames;
+              if (next) {
+                EXPECT_FALSE(Visible(*ui().clearImage)) << "frame " << frames;
+              }
               cleared |= Visible(*ui().clearImage);
               return next && gm().gameState() == State::Playing;
             },
