@@ -63,7 +63,8 @@ void CoinGenerator::AddPair(FartDieBehavior* target, engine::Rigidbody* coin) {
 }
 
 void CoinGenerator::ManualFixedUpdate() {
-  if (!LevelServices::IsPlaying()) return;
+  bool won = LevelServices::GameState() == GameManager::GameState::Complete;
+  if (!LevelServices::IsPlaying() && !won) return;
   for (std::size_t i = 0; i < targets.size();) {
     FartDieBehavior* target = targets[i].Get();
     engine::Rigidbody* coin = i < coinRigidbodies.size() ? coinRigidbodies[i].Get() : nullptr;
@@ -79,6 +80,9 @@ void CoinGenerator::ManualFixedUpdate() {
       coin->SetPosition(at + adjustPosition);
       coin->AddForce(coinAddForce, engine::ForceMode::Impulse);
       coin->AddTorque(coinAddTorque, engine::ForceMode::Impulse);
+      if (won) {
+        if (auto* detector = coin->gameObject().GetComponentInParent<CoinCollisionDetector>()) detector->Collect();
+      }
     }
     targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < coinRigidbodies.size()) coinRigidbodies.erase(coinRigidbodies.begin() + static_cast<std::ptrdiff_t>(i));
@@ -114,6 +118,10 @@ engine::Routine CoinCollisionDetector::CoEnableAfterSlowMotion() {
 
 void CoinCollisionDetector::OnCollisionEnter(const engine::Collision& collision) {
   if (!collision.gameObject || !collision.gameObject->CompareTag("Player")) return;
+  Collect();
+}
+
+void CoinCollisionDetector::Collect() {
   if (!myRigidbody || myRigidbody->isKinematic) return;
   myRigidbody->isKinematic = true;
   GameManager* gm = GameManager::instance();

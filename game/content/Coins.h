@@ -17,7 +17,8 @@ namespace game {
 class FartDieBehavior;
 
 /// Hides one coin with some of the level's rivals and throws it out when
-/// the rival is knocked out.
+/// the rival is knocked out. The knock-out that wins the level ends play
+/// before anyone could reach its coin, so that coin is paid as it shows.
 class CoinGenerator : public engine::Behaviour {
  public:
   engine::TemplateRef coinPrefab;
@@ -52,6 +53,8 @@ class CoinCollisionDetector : public engine::Behaviour {
 
   void OnEnable() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+  /// Pays the coin's value once: the player's touch, or the knock-out that wins the level.
+  void Collect();
 
  private:
   engine::Routine CoEnableAfterSlowMotion();

@@ -137,8 +137,9 @@ void UIHandler::AddMoney(int money) {
   int total = std::max(0, gm->SaveData().money + money);
   if (moneyText) moneyText->text = MoneyText(total);
   gm->SaveMoney(total);
-  // Only pick-ups earn during play; the top-up and the purchases happen before it.
-  if (money > 0 && gm->gameState() == State::Playing) {
+  // Only pick-ups earn: during play, or the coin of the knock-out that wins
+  // the level; the top-up and the purchases happen before play.
+  if (money > 0 && (gm->gameState() == State::Playing || gm->gameState() == State::Complete)) {
     levelEarnedMoney_ += money;
     ++levelPickUps_;
     FlyCoin(ThirdUpperBodyScreenPosition(), 0);

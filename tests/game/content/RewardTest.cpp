@@ -49,16 +49,33 @@ TEST_F(RewardTest, TwoRivalsKnockedOutInOneStepBothReleaseTheirCoins) {
   EXPECT_GT(coinB.velocity().y, 0.0f);
 }
 
-TEST_F(RewardTest, CoinsStayHiddenOutsidePlay) {
+TEST_F(RewardTest, ALostLevelKeepsItsCoinsHidden) {
   auto& generator = Object("Coins").AddComponent<CoinGenerator>();
   FartDieBehavior& a = MakeRival({-2, 0, 0});
   engine::Rigidbody& coin = MakeCoin();
   generator.AddPair(&a, &coin);
   a.DoFartBehavior({-3, 1, 0});
-  gameState = GameManager::GameState::Complete;
+  gameState = GameManager::GameState::GameOver;
   generator.ManualFixedUpdate();
   EXPECT_FALSE(coin.gameObject().activeSelf());
   EXPECT_EQ(generator.pairCount(), 1u);
+}
+
+// Play is over before the player could reach the coin of the knock-out that
+// wins the level, so that coin is taken as it shows.
+TEST_F(RewardTest, TheKnockOutThatWinsTheLevelPaysItsCoinAtOnce) {
+  auto& generator = Object("Coins").AddComponent<CoinGenerator>();
+  FartDieBehavior& a = MakeRival({-2, 0, 0});
+  engine::Rigidbody& coin = MakeCoin();
+  auto& detector = coin.gameObject().AddComponent<CoinCollisionDetector>();
+  detector.myRigidbody = &coin;
+  generator.AddPair(&a, &coin);
+  a.DoFartBehavior({-3, 1, 0});
+  gameState = GameManager::GameState::Complete;
+  generator.ManualFixedUpdate();
+  EXPECT_TRUE(coin.gameObject().activeSelf()) << "it shows where the rival went down";
+  EXPECT_TRUE(coin.isKinematic) << "taken";
+  EXPECT_EQ(generator.pairCount(), 0u);
 }
 
 /// A released coin whose player is five units away.

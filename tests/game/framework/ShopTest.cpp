@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Text.h"
+#include "game/content/FartDieBehavior.h"
 #include "game/player/PlayerParametersController.h"
 #include "support/GameFixture.h"
 
@@ -51,6 +52,39 @@ class ShopTest : public GameTest {
       "isStrengthenFart": true, "controlType": 1, "outGameStates": "OutGameStates/)" + name + R"("})");
   }
 };
+
+// The rival whose knock-out wins the level: play ends in that step, before
+// anyone could reach the coin it throws, so the coin pays as it shows and
+// the result counts it.
+TEST_F(ShopTest, TheKnockOutThatWinsTheLevelPaysItsCoin) {
+  AddAsset("Levels/Test/LoneRival.json", R"({"template": "Levels/LevelBase", "name": "LoneRival", "set": {
+    "Respawn": {"position": {"x": -3, "y": 0.05, "z": 0}}, "Player": {"position": {"x": -3, "y": 0.05, "z": 0}},
+    "Clear": {"children": [{"template": "LevelObjects/Rival", "name": "Rival", "position": {"x": 2, "y": 0.05, "z": 0},
+      "set": {".": {"FartCPUMover": {"startDelayDuration": 600}}}}]}}})");
+  AddAsset("OutGameStates/LoneRival.json", R"({"defaultMoney": 0, "levelAndCoins": [{"count": 1, "value": 140}],
+    "parameterLevelAndParametersList": [{"addForceValue": 1, "forceSpend": 9000, "addSpeedValue": 0, "speedSpend": 9000,
+      "addRangeValue": 0, "addSizeValue": {"x": 0, "y": 0}, "rangeSpend": 9000}]})");
+  AddAsset("LevelTables/LoneRival.json", R"({"levelsName": ["Test/LoneRival"],
+    "playerParameterScriptable": "PlayerParameters/22", "_playerControl": "PlayerControls/PlayerControl19a",
+    "isStrengthenFart": true, "controlType": 1, "outGameStates": "OutGameStates/LoneRival"})");
+  Run run;
+  run.levelTable = "LoneRival";
+  StartInPause(run);
+  Press({540, 1100});
+  Frames(2);
+  Release();
+  ASSERT_EQ(gm().gameState(), State::Playing);
+  Frames(30);
+  FartDieBehavior* rival = levels().currentLevel()->GetComponentInChildren<FartDieBehavior>();
+  ASSERT_NE(rival, nullptr);
+  rival->DoFartBehavior(player().transform().position());
+  ASSERT_GT(RunUntil([] { return gm().gameState() == State::Complete; }, 120), 0) << "the knock-out did not win";
+  ASSERT_GT(RunUntil([] { return ui().rewardText && ui().rewardText->gameObject().activeInHierarchy(); }, 60 * 10), 0)
+      << "the result shows no reward";
+  EXPECT_EQ(ui().rewardText->text, "+140 $");
+  EXPECT_EQ(gm().SaveData().money, 140);
+  EXPECT_EQ(TextOf(ui().moneyText).find("140"), 0u) << TextOf(ui().moneyText);
+}
 
 TEST_F(ShopTest, ATapOnAnUpgradeButtonDoesNotStartPlayATapElsewhereDoes) {
   StartInPause();
