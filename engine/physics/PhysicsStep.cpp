@@ -98,6 +98,11 @@ void PhysicsWorld::PollColliders() {
       if (!(now.material == c.settings.material)) {
         c.material = {now.material.dynamicFriction, now.material.bounciness, now.material.frictionCombine,
                       now.material.bounceCombine};
+        // Asleep, the body would rest on the old material: its contacts take
+        // their friction anew only in the steps it is awake.
+        if (c.body >= 0) {
+          if (btRigidBody* body = bodies_[static_cast<std::size_t>(c.body)].body.get()) body->activate(true);
+        }
       }
       if (now.layer != c.settings.layer) MoveToLayer(c, now.layer);
       c.settings = now;

@@ -46,6 +46,7 @@ void PlayerControlBase::PushUpperBody(const Vector3& d, const PlayerParameter& p
   PlayerMain* player = Player();
   if (!player) return;
   Vector3 force{d.x * p.fartForce, p.addYForce + d.y * p.fartForce, d.z * p.fartForce};
+  force = player->AlongWalls(force);
   for (auto& body : player->UpperRigidbodies()) {
     if (body) body->AddForce(force, mode);
   }

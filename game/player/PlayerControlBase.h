@@ -31,7 +31,8 @@ class PlayerControlBase : public engine::Behaviour {
   static bool InputIs(int inputType);
   static engine::Transform* Goal();
 
-  /// Adds (d.x F, addYForce + d.y F, d.z F) to every upper body.
+  /// Adds (d.x F, addYForce + d.y F, d.z F) to every upper body, less what
+  /// would only press the character into a wall it touches.
   void PushUpperBody(const engine::Vector3& d, const PlayerParameter& p, engine::ForceMode mode) const;
   static void GoLimp(float muscleWeight);
   static void FirmUp(const PlayerParameter& p);

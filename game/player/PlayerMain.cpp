@@ -14,6 +14,7 @@
 #include "game/framework/LevelManager.h"
 #include "game/player/PlayerControlBase.h"
 #include "game/player/Sensors.h"
+#include "game/player/WallContacts.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Joint.h"
 #include "game/sound/SoundPlayer.h"
@@ -61,6 +62,13 @@ void PlayerMain::Init(Vector3 respawnPosition) {
   inputProvider_ = engine::Ref<InputProvider>(gm ? gm->inputProvider() : nullptr);
   allRigidbodies_.clear();
   for (Rigidbody* body : GetComponentsInChildren<Rigidbody>(true)) allRigidbodies_.emplace_back(body);
+  wallContacts_.clear();
+  for (auto& body : allRigidbodies_) {
+    WallContacts* walls = body->GetComponent<WallContacts>();
+    if (!walls) walls = &body->gameObject().AddComponent<WallContacts>();
+    walls->character = &transform();
+    wallContacts_.emplace_back(walls);
+  }
   defaultFartMaxParticles_ = fartParticle->main.maxParticles;
   EmitterOff();
   // Kinematic while teleporting, so the solver doesn't answer the jump with a kick.
@@ -236,6 +244,15 @@ void PlayerMain::HeadTurn() {
   Vector3 forward = glm::cross(toBelow, toCamera);
   if (glm::dot(forward, forward) < 1e-10f || glm::dot(toCamera, toCamera) < 1e-10f) return;
   head.transform().SetRotation(engine::Math::LookRotation(forward, toCamera));
+}
+
+Vector3 PlayerMain::AlongWalls(Vector3 force) const {
+  // A fever fart tears free of anything; its grip on the walls is what lets it come to a stop.
+  if (InFever()) return force;
+  for (auto& ref : wallContacts_) {
+    if (const WallContacts* walls = ref.Get()) force = walls->AlongWalls(force);
+  }
+  return force;
 }
 
 void PlayerMain::ForceStopFarting() {

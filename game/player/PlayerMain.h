@@ -22,6 +22,7 @@ namespace game {
 
 class LandDetector;
 class ItemDetector;
+class WallContacts;
 using Vexlo::HyperCasual::SoundPlayer;
 class PlayerControlBase;
 class InputProvider;
@@ -67,6 +68,10 @@ class PlayerMain : public engine::Behaviour, public DieBehavior {
   void ClearBehavior();
   void StopAll();
   void ForceChangeState(PlayerState state) { playerState_ = state; }
+  /// `force` without the part that would only press the character into a
+  /// wall one of its parts touches: held there by friction, it would stay
+  /// however long the fart pushed.
+  engine::Vector3 AlongWalls(engine::Vector3 force) const;
 
   bool isDead() const override { return playerState_ == PlayerState::Dead; }
   PlayerState playerState() const { return playerState_; }
@@ -106,6 +111,7 @@ class PlayerMain : public engine::Behaviour, public DieBehavior {
   bool landedInPause_ = false;
   int defaultFartMaxParticles_ = 0;
   std::vector<int> playingChannels_;
+  std::vector<engine::Ref<WallContacts>> wallContacts_;
 };
 
 }  // namespace game

@@ -300,3 +300,31 @@ TEST_F(PhysicsTest, DisablingAColliderFromItsOwnMessageIsSafe) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+/// A material changed while two colliders touch applies to that contact at
+/// once, also when the body has fallen asleep resting on it.
+TEST_F(PhysicsTest, AChangedFrictionReachesAContactThatAlreadyTouches) {
+  auto& ramp = scene().CreateGameObject("Ramp");
+  ramp.transform().SetRotation(engine::Math::Euler(0, 0, 20));
+  auto& slope = ramp.AddComponent<BoxCollider>();
+  slope.size = {20, 1, 4};
+  slope.material.dynamicFriction = 1.0f;
+  Rigidbody& box = Box(ramp.transform().TransformPoint({0, 1.0f, 0}));
+  box.transform().SetRotation(ramp.transform().rotation());
+  auto& sole = *box.gameObject().GetComponent<BoxCollider>();
+  sole.material.dynamicFriction = 1.0f;
+  Step(240);
+  Vector3 rested = box.position();
+  Step(60);
+  ASSERT_LT(glm::distance(box.position(), rested), 0.01f) << "the fixture needs a box that rests on the ramp";
+  sole.material.dynamicFriction = 0.0f;
+  sole.material.frictionCombine = engine::PhysicMaterialCombine::Minimum;
+  Step(60);
+  EXPECT_GT(glm::distance(box.position(), rested), 0.3f) << "the box still holds on with its old friction";
+}
+
+}  // namespace
+}  // namespace physics_test
