@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
@@ -16,7 +18,12 @@ class Cannon : public engine::Behaviour {
   engine::Ref<engine::Transform> firePoint;
   float fireSpeed = 10;
   float fireInterval = 1;
-  REFLECT(cannonBall, firePoint, fireSpeed, fireInterval)
+  /// The cannon fires without end: a ball goes after this many seconds, or
+  /// once it has stood blocked (against a pillar) for `blockedLifetime`, or
+  /// once something switched it off, so that balls never pile up.
+  float ballLifetime = 10;
+  float blockedLifetime = 1.0f;
+  REFLECT(cannonBall, firePoint, fireSpeed, fireInterval, ballLifetime, blockedLifetime)
 
   float fireIntervalCounter = 0;
 
@@ -25,9 +32,20 @@ class Cannon : public engine::Behaviour {
   /// The copy made, or null.
   engine::GameObject* Fire();
   int firedCount() const { return fired_; }
+  /// The fired balls not yet removed.
+  int liveBallCount() const { return static_cast<int>(balls_.size()); }
 
  private:
+  struct Ball {
+    engine::Ref<engine::GameObject> ball;
+    float speed = 0;  // of its own motion; 0: it has none, and is never taken for blocked
+    engine::Vector3 last{0.0f};
+    float age = 0, blocked = 0;
+  };
+  void RemoveSpentBalls();
+
   int fired_ = 0;
+  std::vector<Ball> balls_;
 };
 
 /// A body that moves at a constant velocity, as a cannon ball does.

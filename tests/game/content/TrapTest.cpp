@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/core/Time.h"
 #include "game/content/Cannon.h"
 #include "game/content/GlobeBox.h"
@@ -100,6 +102,36 @@ TEST_F(LevelObjectTest, CannonFiresAtStartAndOncePerSecond) {
   }
   EXPECT_EQ(moving, 4);
   EXPECT_FALSE(ball.activeSelf());
+}
+
+/// The cannon fires without end: a ball held up by a pillar goes soon, a
+/// free one after its lifetime, so the level never fills with balls.
+TEST_F(LevelObjectTest, CannonBallsDoNotPileUpAgainstAPillar) {
+  auto& ball = Object("Ball", {0, 0, 0});
+  Body(ball, 3, 0.3f).useGravity = false;
+  auto& mover = ball.AddComponent<SimpleMoveRigidObject>();
+  mover.moveDirection = {1, 0, 0};
+  mover.moveSpeed = 3;
+  ball.SetActive(false);
+  auto& pillar = Object("Pillar", {2, 5, 0});
+  pillar.AddComponent<engine::BoxCollider>().size = {0.5f, 3, 3};
+  auto& cannon = Object("Cannon").AddComponent<Cannon>();
+  cannon.cannonBall = ball.GetComponent<engine::Rigidbody>();
+  cannon.firePoint = &Object("Muzzle", {0, 5, 0}).transform();
+  cannon.ballLifetime = 3;
+  cannon.blockedLifetime = 0.5f;
+  int most = 0;
+  for (int i = 0; i < 360; ++i) {
+    Frames(1);
+    most = std::max(most, cannon.liveBallCount());
+  }
+  EXPECT_GE(cannon.firedCount(), 6);
+  EXPECT_LE(most, 2) << "balls pile up against the pillar";
+
+  // Without the pillar a ball flies on and goes after its lifetime.
+  pillar.SetActive(false);
+  Seconds(6.0f);
+  EXPECT_LE(cannon.liveBallCount(), 3) << "balls outlive their lifetime";
 }
 
 TEST_F(LevelObjectTest, ShooterFiresAfterItsSilentAndWarningTimes) {
