@@ -12,11 +12,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/Clock.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ void BM_AnchorRagdollsOurLayer(benchmark::State& state) {
   c.logLevel = LogLevel::Error;
   c.dataDir = std::filesystem::temp_directory_path() / "fartgame-anchor-bench";
   auto engine = std::make_unique<Engine>(c);
-  Time::SetFixedDeltaTime(kStep);
+  testsupport::Clock::SetFixedDeltaTime(kStep);
   auto& physics = engine->AddSystem<PhysicsSystem>();
   Scene& scene = engine->scene();
   auto& ground = scene.CreateGameObject("Ground");

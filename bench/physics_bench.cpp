@@ -19,11 +19,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/support/RagdollFixture.h"
+#include "support/Clock.h"
 #include "support/HeadlessConfig.h"
 
 namespace {
@@ -71,7 +71,7 @@ struct LayerScene {
 
   LayerScene(int count, int bodies) {
     engine = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("physics-bench", engine::LogLevel::Error));
-    engine::Time::SetFixedDeltaTime(kStep);
+    testsupport::Clock::SetFixedDeltaTime(kStep);
     physics = &engine->AddSystem<engine::PhysicsSystem>();
     engine::Scene& scene = engine->scene();
     for (const Box& b : Stage()) {

@@ -40,6 +40,8 @@ FieldWriter::FieldWriter(Json& out) : out_(out) {
   if (!out_.is_object()) out_ = Json::object();
 }
 
+void FieldWriter::WriteMember(const char* name, const void* field, WriteFn write) { write(out_[name], field); }
+
 void FieldCodec<bool>::Write(Json& out, bool v) { out = v; }
 void FieldCodec<bool>::Read(const Json& in, bool& v, ReadContext& ctx) {
   if (in.is_boolean()) v = in.get<bool>();
@@ -147,6 +149,55 @@ bool ReadEnumValue(const Json& in, long long& value, ReadContext& ctx) {
   }
   value = in.get<long long>();
   return true;
+}
+
+void ReadPath(const Json& in, std::string& path, ReadContext& ctx, const char* expected) {
+  if (in.is_null()) path.clear();
+  else if (in.is_string()) path = in.get<std::string>();
+  else ctx.Fail(expected);
+}
+
+void ReadList(const Json& in, void* list, void (*resize)(void* list, std::size_t size),
+              void (*readAt)(void* list, std::size_t index, const Json& item, ReadContext& ctx), ReadContext& ctx) {
+  if (in.is_null()) {
+    resize(list, 0);
+    return;
+  }
+  if (!in.is_array()) {
+    ctx.Fail("expected a list");
+    return;
+  }
+  resize(list, in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    // Built in steps: GCC 12 mistakes "[" + to_string(i) for an overlapping copy (-Wrestrict).
+    std::string part = "[";
+    part += std::to_string(i);
+    part += ']';
+    ctx.Push(part);
+    readAt(list, i, in[i], ctx);
+    ctx.Pop();
+  }
+}
+
+void ReadReference(const Json& in, void* ref, const ReferenceTarget& target, ReadContext& ctx) {
+  if (in.is_null()) {
+    target.reset(ref);
+    return;
+  }
+  if (!in.is_string()) {
+    ctx.Fail("expected a reference path (string)");
+    return;
+  }
+  if (!ctx.canResolve()) return;
+  std::string path = in.get<std::string>();
+  ctx.Defer([ref, &target, path](ReadContext& c) {
+    Object* hit = c.Resolve(path, target.pick);
+    if (!hit) {
+      c.Fail("reference \"" + path + "\" does not name an object or component of the wanted type in this tree");
+      return;
+    }
+    target.assign(ref, hit);
+  });
 }
 }  // namespace detail
 

@@ -43,4 +43,17 @@ std::vector<std::string> FieldReader::Unknown(std::initializer_list<const char*>
   return unknown;
 }
 
+void FieldReader::FailOnUnknown(std::initializer_list<const char*> allowed) {
+  for (auto& name : Unknown(allowed)) ctx_.Fail("unknown field \"" + name + "\"");
+}
+
+void FieldReader::ReadMember(const char* name, void* field, ReadFn read) {
+  known_.push_back(name);
+  const Json* member = json::Find(in_, name);
+  if (!member) return;
+  ctx_.Push(name);
+  read(*this, *member, field);
+  ctx_.Pop();
+}
+
 }  // namespace engine

@@ -89,6 +89,12 @@ class ReadContext {
 template <class T, class Enable = void>
 struct FieldCodec;
 
+/// A codec whose Read leaves the value as it was whenever it reports an
+/// error says so with `static constexpr bool kUnchangedOnFailure = true`;
+/// its fields are then read without a copy to fall back on.
+template <class T>
+concept UnchangedOnFailure = FieldCodec<T>::kUnchangedOnFailure;
+
 /// What the codecs need of a JSON value, out of line, so that declaring
 /// fields or registering a component never compiles the JSON library. Code
 /// that builds or walks JSON values itself includes Json.h.
@@ -123,9 +129,26 @@ struct IsSharedRecord : std::false_type {};
 template <Reflected T>
 struct IsSharedRecord<std::shared_ptr<T>> : std::true_type {};
 
-/// While a tree is being cloned: how a reference to `target` is written so
-/// that it resolves in the copy (null outside a clone or for no target).
-void WriteReferenceForClone(Json& out, const Object* target);
+/// While a tree is being cloned: how a reference to the object `id` names
+/// is written so that it resolves in the copy (null outside a clone or for
+/// no live object).
+void WriteReference(Json& out, ObjectId id);
+/// Reads a list into `list` through `resize` (which empties it first) and
+/// `readAt`; null reads as the empty list.
+void ReadList(const Json& in, void* list, void (*resize)(void* list, std::size_t size),
+              void (*readAt)(void* list, std::size_t index, const Json& item, ReadContext& ctx), ReadContext& ctx);
+/// What reading a reference needs of its Ref<T>, so that the reading itself
+/// (and its deferred resolution) is compiled once.
+struct ReferenceTarget {
+  void (*reset)(void* ref);
+  /// The candidate when it is of the wanted type, else null.
+  Object* (*pick)(Object& candidate);
+  void (*assign)(void* ref, Object* hit);
+};
+void ReadReference(const Json& in, void* ref, const ReferenceTarget& target, ReadContext& ctx);
+/// Reads a resource path (null: none) into `path`; any other kind is the
+/// error `expected`, and `path` keeps its value.
+void ReadPath(const Json& in, std::string& path, ReadContext& ctx, const char* expected);
 /// Reads an enumeration's stored integer; false (and an error) for any other kind.
 bool ReadEnumValue(const Json& in, long long& value, ReadContext& ctx);
 /// The text of the value `write` builds (indented by two with `pretty`).
@@ -218,25 +241,17 @@ struct FieldCodec<std::vector<T>> {
     for (const T& item : list) WriteValue(json::Append(out), item);
   }
   static void Read(const Json& in, std::vector<T>& list, ReadContext& ctx) {
-    if (json::IsNull(in)) {
-      list.clear();
-      return;
-    }
-    if (!json::IsArray(in)) {
-      ctx.Fail("expected a list");
-      return;
-    }
-    list.clear();
-    list.resize(json::Size(in));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      // Built in steps: GCC 12 mistakes "[" + to_string(i) for an overlapping copy (-Wrestrict).
-      std::string part = "[";
-      part += std::to_string(i);
-      part += ']';
-      ctx.Push(part);
-      ReadValue(json::Element(in, i), list[i], ctx);
-      ctx.Pop();
-    }
+    detail::ReadList(
+        in, &list,
+        [](void* l, std::size_t size) {
+          auto& items = *static_cast<std::vector<T>*>(l);
+          items.clear();
+          items.resize(size);
+        },
+        [](void* l, std::size_t index, const Json& item, ReadContext& c) {
+          ReadValue(item, (*static_cast<std::vector<T>*>(l))[index], c);
+        },
+        ctx);
   }
 };
 
@@ -261,42 +276,56 @@ struct FieldCodec<std::map<std::string, T>> {
 };
 
 /// Writes every reflected field, in declaration order.
+/// Each field is one out-of-line call with the writer of its type, so that a
+/// record's field list compiles to a list of calls, not to every codec inlined.
 class FieldWriter {
  public:
   explicit FieldWriter(Json& out);
   template <class F>
   void operator()(const char* name, F& field) {
-    WriteValue(json::Member(out_, name), field);
+    WriteMember(name, &field, &WriteErased<F>);
   }
 
  private:
+  using WriteFn = void (*)(Json& out, const void* field);
+  template <class F>
+  static void WriteErased(Json& out, const void* field) {
+    WriteValue(out, *static_cast<const F*>(field));
+  }
+  void WriteMember(const char* name, const void* field, WriteFn write);
+
   Json& out_;
 };
 
 /// Reads the reflected fields present in `in`; absent ones keep their values.
-/// With `strict`, members that name no field are errors.
+/// Like the writer, one out-of-line call per field.
 class FieldReader {
  public:
   FieldReader(const Json& in, ReadContext& ctx) : in_(in), ctx_(ctx) {}
   template <class F>
   void operator()(const char* name, F& field) {
-    known_.push_back(name);
-    const Json* member = json::Find(in_, name);
-    if (!member) return;
-    ctx_.Push(name);
-    ReadKeepingOnFailure(*member, field);
-    ctx_.Pop();
+    ReadMember(name, &field, &ReadErased<F>);
   }
   /// Members of `in` no field consumed, except those in `allowed`.
   std::vector<std::string> Unknown(std::initializer_list<const char*> allowed = {}) const;
+  /// An "unknown field" error for each of them.
+  void FailOnUnknown(std::initializer_list<const char*> allowed = {});
 
  private:
+  using ReadFn = void (*)(FieldReader& reader, const Json& in, void* field);
+  template <class F>
+  static void ReadErased(FieldReader& reader, const Json& in, void* field) {
+    reader.ReadKeepingOnFailure(in, *static_cast<F*>(field));
+  }
+  void ReadMember(const char* name, void* field, ReadFn read);
+
   /// In a stored record, a member that does not read keeps the value it had,
   /// never half of a list; records inside records decide member by member
   /// themselves. Templates keep what did read, beside their errors.
   template <class F>
   void ReadKeepingOnFailure(const Json& in, F& field) {
-    if constexpr (Reflected<F> || detail::IsSharedRecord<F>::value || !std::is_copy_assignable_v<F>) {
+    if constexpr (Reflected<F> || detail::IsSharedRecord<F>::value || !std::is_copy_assignable_v<F> ||
+                  UnchangedOnFailure<F>) {
       ReadValue(in, field, ctx_);
     } else if (ctx_.canResolve()) {
       ReadValue(in, field, ctx_);
@@ -328,9 +357,7 @@ struct FieldCodec<T> {
     FieldReader reader(in, ctx);
     record.VisitFields(reader);
     // Records read from stored text ignore unknown members; templates are strict.
-    if (ctx.canResolve()) {
-      for (auto& name : reader.Unknown()) ctx.Fail("unknown field \"" + name + "\"");
-    }
+    if (ctx.canResolve()) reader.FailOnUnknown();
   }
 };
 
@@ -360,31 +387,14 @@ struct FieldCodec<std::shared_ptr<T>> {
 /// a given type), resolved once the whole tree exists.
 template <class T>
 struct FieldCodec<Ref<T>> {
-  static void Write(Json& out, const Ref<T>& ref) {
-    const T* target = ref.Get();
-    detail::WriteReferenceForClone(out, target ? dynamic_cast<const Object*>(target) : nullptr);
-  }
+  static constexpr bool kUnchangedOnFailure = true;
+  static void Write(Json& out, const Ref<T>& ref) { detail::WriteReference(out, ref.Id()); }
   static void Read(const Json& in, Ref<T>& ref, ReadContext& ctx) {
-    if (json::IsNull(in)) {
-      ref.Reset();
-      return;
-    }
-    if (!json::IsString(in)) {
-      ctx.Fail("expected a reference path (string)");
-      return;
-    }
-    if (!ctx.canResolve()) return;
-    std::string path = json::String(in);
-    ctx.Defer([&ref, path](ReadContext& c) {
-      Object* hit = c.Resolve(path, [](Object& candidate) -> Object* {
-        return dynamic_cast<T*>(&candidate) ? &candidate : nullptr;
-      });
-      if (!hit) {
-        c.Fail("reference \"" + path + "\" does not name an object or component of the wanted type in this tree");
-        return;
-      }
-      ref = Ref<T>(dynamic_cast<T*>(hit));
-    });
+    static constexpr detail::ReferenceTarget target{
+        [](void* r) { static_cast<Ref<T>*>(r)->Reset(); },
+        [](Object& candidate) -> Object* { return dynamic_cast<T*>(&candidate) ? &candidate : nullptr; },
+        [](void* r, Object* hit) { *static_cast<Ref<T>*>(r) = Ref<T>(dynamic_cast<T*>(hit)); }};
+    detail::ReadReference(in, &ref, target, ctx);
   }
 };
 

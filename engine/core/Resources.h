@@ -78,11 +78,10 @@ struct AssetRef {
 };
 template <Reflected T>
 struct FieldCodec<AssetRef<T>> {
+  static constexpr bool kUnchangedOnFailure = true;
   static void Write(Json& out, const AssetRef<T>& ref) { json::WritePathOrNull(out, ref.path); }
   static void Read(const Json& in, AssetRef<T>& ref, ReadContext& ctx) {
-    if (json::IsNull(in)) ref.path.clear();
-    else if (json::IsString(in)) ref.path = json::String(in);
-    else ctx.Fail("expected an asset path (string)");
+    detail::ReadPath(in, ref.path, ctx, "expected an asset path (string)");
   }
 };
 

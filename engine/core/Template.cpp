@@ -307,8 +307,8 @@ Json DescribeReferenceForClone(const Object* target) {
 }  // namespace
 
 namespace detail {
-void WriteReferenceForClone(Json& out, const Object* target) {
-  out = DescribeReferenceForClone(target);
+void WriteReference(Json& out, ObjectId id) {
+  out = DescribeReferenceForClone(id.generation == 0 ? nullptr : ObjectRegistry::Resolve(id));
 }
 }  // namespace detail
 

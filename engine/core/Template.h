@@ -64,11 +64,10 @@ struct TemplateRef {
 };
 template <>
 struct FieldCodec<TemplateRef> {
+  static constexpr bool kUnchangedOnFailure = true;
   static void Write(Json& out, const TemplateRef& ref) { json::WritePathOrNull(out, ref.path); }
   static void Read(const Json& in, TemplateRef& ref, ReadContext& ctx) {
-    if (json::IsNull(in)) ref.path.clear();
-    else if (json::IsString(in)) ref.path = json::String(in);
-    else ctx.Fail("expected a template path (string)");
+    detail::ReadPath(in, ref.path, ctx, "expected a template path (string)");
   }
 };
 

@@ -36,14 +36,9 @@ class TypeRegistry {
       entry.create = [] { return std::unique_ptr<Component>(new T()); };
     }
     entry.read = [](Component& c, const Json& in, ReadContext& ctx) {
-      if constexpr (Reflected<T>) {
-        FieldReader reader(in, ctx);
-        static_cast<T&>(c).VisitFields(reader);
-        for (auto& unknown : reader.Unknown({"type", "enabled"})) ctx.Fail("unknown field \"" + unknown + "\"");
-      } else {
-        FieldReader reader(in, ctx);
-        for (auto& unknown : reader.Unknown({"type", "enabled"})) ctx.Fail("unknown field \"" + unknown + "\"");
-      }
+      FieldReader reader(in, ctx);
+      if constexpr (Reflected<T>) static_cast<T&>(c).VisitFields(reader);
+      reader.FailOnUnknown({"type", "enabled"});
     };
     entry.write = [](const Component& c, Json& out) {
       if constexpr (Reflected<T>) {

@@ -1,8 +1,8 @@
+#include "support/Clock.h"
 #include "support/GameFixture.h"
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Time.h"
 #include "engine/runtime/PlatformInstall.h"
 #include "kit/system/KitInstall.h"
 
@@ -19,7 +19,7 @@ void GameTest::Start(Run run) {
   engine::Input::Reset();
   engine_ = std::make_unique<engine::Engine>(config);
   subscription_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogLevel level) {
-    lines.push_back({text, level, engine::Time::frameCount()});
+    lines.push_back({text, level, testsupport::Clock::frameCount()});
   });
   engine::PlatformConfig platform;
   platform.render.dpi = run.dpi;
@@ -42,12 +42,12 @@ void GameTest::Frames(int count) {
     engine_->Frame(1.0 / 60.0);
     GameManager* g = GameManager::instance();
     if (g && (transitions.empty() || transitions.back().second != g->gameState())) {
-      transitions.emplace_back(engine::Time::frameCount(), g->gameState());
+      transitions.emplace_back(testsupport::Clock::frameCount(), g->gameState());
     }
   }
 }
 
-long long GameTest::FrameCount() const { return engine::Time::frameCount(); }
+long long GameTest::FrameCount() const { return testsupport::Clock::frameCount(); }
 
 nlohmann::json GameTest::StoredProgress() {
   std::string kitRecord = engine::Preferences::GetString("Vexlo.HyperCasual.SystemService.SaveData", "");

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Clock.h"
 #include "support/HeadlessConfig.h"
 // A headless world with physics, animation and particles at 120 physics steps
 // a second, a ground, and the humanoid active-ragdoll template standing on it.
@@ -13,7 +14,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
-#include "engine/core/Time.h"
 #include "engine/particles/ParticleSystemManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -30,7 +30,7 @@ class HumanoidTest : public ::testing::Test {
   void SetUp() override {
     engine::EngineConfig c = HeadlessConfig("humanoid", engine::LogLevel::Error);
     engine_ = std::make_unique<engine::Engine>(c);
-    engine::Time::SetFixedDeltaTime(kStep);
+    testsupport::Clock::SetFixedDeltaTime(kStep);
     engine_->AddSystem<engine::PhysicsSystem>();
     engine::InstallAnimation(*engine_);
     engine::InstallParticles(*engine_);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Time.h"
+#include "support/Clock.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -62,7 +62,7 @@ class LifecycleTest : public testsupport::EngineTest {
 };
 
 TEST_F(LifecycleTest, CallbacksRunInTheEngineOrderWithStartBeforeTheFirstUpdate) {
-  Time::SetFixedDeltaTime(1.0f / 60.0f);
+  testsupport::Clock::SetFixedDeltaTime(1.0f / 60.0f);
   GameObject& a = scene().CreateGameObject("A");
   a.AddComponent<Recorder>();
   EXPECT_EQ(journal, (std::vector<std::string>{"A.Awake", "A.OnEnable"}));
@@ -82,7 +82,7 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrameBeforeItsFirstUpd
       scene().CreateGameObject("B").AddComponent<Recorder>();
     }
   };
-  Time::SetFixedDeltaTime(1.0f);  // no physics steps at 60 fps frames for a while
+  testsupport::Clock::SetFixedDeltaTime(1.0f);  // no physics steps at 60 fps frames for a while
   scene().CreateGameObject("S").AddComponent<Spawner>();
   Frames(1);
   EXPECT_EQ(journal, (std::vector<std::string>{"B.Awake", "B.OnEnable"}));
@@ -104,7 +104,7 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesChildrenAndReactivatingEnablesT
 }
 
 TEST_F(LifecycleTest, ObjectCreatedUnderAnInactiveParentWakesOnlyWhenActivated) {
-  Time::SetFixedDeltaTime(1.0f);
+  testsupport::Clock::SetFixedDeltaTime(1.0f);
   GameObject& parent = scene().CreateGameObject("P");
   parent.SetActive(false);
   GameObject& child = scene().CreateGameObject("C", &parent);
@@ -117,7 +117,7 @@ TEST_F(LifecycleTest, ObjectCreatedUnderAnInactiveParentWakesOnlyWhenActivated) 
 }
 
 TEST_F(LifecycleTest, DisabledBehaviourGetsNoUpdatesAndStartsWhenFirstEnabled) {
-  Time::SetFixedDeltaTime(1.0f);
+  testsupport::Clock::SetFixedDeltaTime(1.0f);
   GameObject& a = scene().CreateGameObject("A");
   auto& r = a.AddComponent<Recorder>();
   r.SetEnabled(false);
@@ -130,7 +130,7 @@ TEST_F(LifecycleTest, DisabledBehaviourGetsNoUpdatesAndStartsWhenFirstEnabled) {
 }
 
 TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyAtTheEndOfTheFrame) {
-  Time::SetFixedDeltaTime(1.0f);
+  testsupport::Clock::SetFixedDeltaTime(1.0f);
   GameObject& a = scene().CreateGameObject("A");
   a.AddComponent<Recorder>();
   Frames(1);

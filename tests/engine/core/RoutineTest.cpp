@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Routine.h"
-#include "engine/core/Time.h"
+#include "support/Clock.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -15,32 +15,32 @@ class Runner : public Behaviour {
 
   Routine Frames(int n) {
     for (int i = 0; i < n; ++i) {
-      log.push_back("frame " + std::to_string(Time::frameCount()));
+      log.push_back("frame " + std::to_string(testsupport::Clock::frameCount()));
       co_await NextFrame();
     }
-    log.push_back("done " + std::to_string(Time::frameCount()));
+    log.push_back("done " + std::to_string(testsupport::Clock::frameCount()));
   }
   Routine Scaled(double s) {
     co_await WaitSeconds(s);
-    log.push_back("scaled " + std::to_string(Time::frameCount()));
+    log.push_back("scaled " + std::to_string(testsupport::Clock::frameCount()));
   }
   Routine Unscaled(double s) {
     co_await WaitSecondsRealtime(s);
-    log.push_back("unscaled " + std::to_string(Time::frameCount()));
+    log.push_back("unscaled " + std::to_string(testsupport::Clock::frameCount()));
   }
   Routine Until() {
     co_await WaitUntil([this] { return flag; });
-    log.push_back("until " + std::to_string(Time::frameCount()));
+    log.push_back("until " + std::to_string(testsupport::Clock::frameCount()));
   }
   Routine Child() {
     log.push_back("child start");
     co_await NextFrame();
-    log.push_back("child end " + std::to_string(Time::frameCount()));
+    log.push_back("child end " + std::to_string(testsupport::Clock::frameCount()));
   }
   Routine Parent() {
     log.push_back("parent start");
     co_await Child();
-    log.push_back("parent resumed " + std::to_string(Time::frameCount()));
+    log.push_back("parent resumed " + std::to_string(testsupport::Clock::frameCount()));
   }
   Routine Throwing() {
     co_await NextFrame();
@@ -72,7 +72,7 @@ TEST_F(RoutineTest, StartsAtOnceAndResumesOnceAFrame) {
 }
 
 TEST_F(RoutineTest, ScaledSecondsFollowTimeScaleAndUnscaledDoNot) {
-  Time::SetTimeScale(0.5f);
+  testsupport::Clock::SetTimeScale(0.5f);
   runner().StartRoutine(runner().Scaled(0.5));
   runner().StartRoutine(runner().Unscaled(0.5));
   Frames(120, 1.0 / 60);
@@ -129,7 +129,7 @@ TEST_F(RoutineTest, WaitForEndOfAnotherRoutine) {
     long long resumedAt = -1;
     Routine Wait() {
       co_await other.WaitForEnd();
-      resumedAt = Time::frameCount();
+      resumedAt = testsupport::Clock::frameCount();
     }
   };
   Frames(1);

@@ -2,12 +2,12 @@
 
 #include <fstream>
 
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
+#include "support/Clock.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -27,8 +27,8 @@ class PointerRecorder : public Behaviour {
  public:
   std::vector<FrameView> frames;
   void Update() override {
-    FrameView v{Time::frameCount(), Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
-                Input::mousePosition(), Input::touchCount(), TouchPhase::Canceled};
+    FrameView v{testsupport::Clock::frameCount(), Input::GetMouseButtonDown(0), Input::GetMouseButton(0),
+                Input::GetMouseButtonUp(0), Input::mousePosition(), Input::touchCount(), TouchPhase::Canceled};
     if (Input::touchCount() > 0) v.phase = Input::GetTouch(0).phase;
     frames.push_back(v);
   }

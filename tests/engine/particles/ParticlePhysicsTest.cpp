@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/Clock.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -24,7 +24,7 @@ class ParticlePhysicsTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Time::SetFixedDeltaTime(1.0f / 120.0f);
+    testsupport::Clock::SetFixedDeltaTime(1.0f / 120.0f);
     engine().AddSystem<PhysicsSystem>();
     InstallParticles(engine());
     emitterObject = &scene().CreateGameObject("Nozzle");

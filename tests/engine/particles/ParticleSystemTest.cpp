@@ -2,9 +2,9 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Template.h"
-#include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemManager.h"
+#include "support/Clock.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -238,12 +238,12 @@ TEST_F(ParticleTest, SimulationSpeedAndTimeScaleSlowTheEmitter) {
   EXPECT_NEAR(normal.particleCount(), 20, 1);
   EXPECT_NEAR(slow.particleCount(), 10, 1);
 
-  Time::SetTimeScale(0.0f);
+  testsupport::Clock::SetTimeScale(0.0f);
   Frames(60);
   EXPECT_NEAR(normal.particleCount(), 20, 1);
   EXPECT_NEAR(slow.particleCount(), 10, 1);
   EXPECT_NEAR(unscaled.particleCount(), 40, 1);
-  Time::SetTimeScale(1.0f);
+  testsupport::Clock::SetTimeScale(1.0f);
 }
 
 TEST_F(ParticleTest, OneShotEmitterStopsPlayingWhenItsLastParticleDies) {

@@ -1,13 +1,13 @@
 #include "PhysicsFixture.h"
+#include "support/Clock.h"
 
-#include "engine/core/Time.h"
 
 // Out of line, so that the tests built on the fixture do not depend on the clock's header.
 namespace physics_test {
 
 void PhysicsTest::SetUp() {
   engine_ = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("physics-test", engine::LogLevel::Information));
-  engine::Time::SetFixedDeltaTime(kStep);
+  testsupport::Clock::SetFixedDeltaTime(kStep);
   physics_ = &engine_->AddSystem<engine::PhysicsSystem>();
 }
 

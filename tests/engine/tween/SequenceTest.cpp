@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Time.h"
+#include "support/Clock.h"
 #include "tests/engine/tween/TweenFixture.h"
 
 namespace tween_test {
@@ -180,7 +180,7 @@ TEST_F(TweenTest, ASequenceGoesOnWhenOneOfItsTargetsIsDestroyed) {
 TEST_F(TweenTest, DelayedCallWaitsUnscaledTimeAndFiresOnce) {
   int calls = 0;
   Tween::DelayedCall(0.5f, [&] { ++calls; });
-  engine::Time::SetTimeScale(0.0f);
+  testsupport::Clock::SetTimeScale(0.0f);
   Seconds(0.4);
   EXPECT_EQ(calls, 0);
   Seconds(0.2);

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Time.h"
+#include "support/Clock.h"
 #include "tests/engine/tween/TweenFixture.h"
 
 namespace tween_test {
@@ -215,11 +215,11 @@ TEST_F(TweenTest, IndependentTweensIgnoreTheTimeScale) {
   Transform& independent = Make("independent");
   Tween::Move(scaled, {1, 0, 0}, 0.5f);
   Tween::Move(independent, {1, 0, 0}, 0.5f).SetUpdate(true);
-  engine::Time::SetTimeScale(0.0f);
+  testsupport::Clock::SetTimeScale(0.0f);
   Seconds(0.5);
   EXPECT_EQ(scaled.position(), Vector3(0.0f));
   EXPECT_EQ(independent.position(), Vector3(1, 0, 0));
-  engine::Time::SetTimeScale(1.0f);
+  testsupport::Clock::SetTimeScale(1.0f);
 }
 
 // Records the tweened value each behaviour callback sees, to tell the slots apart.
@@ -238,7 +238,7 @@ TEST_F(TweenTest, EachUpdateTypeAdvancesInItsOwnSlot) {
     Transform& t = Make("t");
     SlotProbe& probe = scene().CreateGameObject("probe").AddComponent<SlotProbe>();
     probe.watched = &t;
-    const double fixedBefore = engine::Time::fixedTime();
+    const double fixedBefore = testsupport::Clock::fixedTime();
     Tween::Move(t, {1, 0, 0}, 1.0f).SetEase(Ease::Linear).SetUpdate(type);
     Frames(2);
     ASSERT_EQ(probe.inUpdate.size(), 2u);
@@ -257,7 +257,7 @@ TEST_F(TweenTest, EachUpdateTypeAdvancesInItsOwnSlot) {
         // Moved in a physics step, so the frame's Update already sees it.
         EXPECT_FALSE(probe.inFixed.empty());
         EXPECT_GT(probe.inUpdate[1], 0.0f);
-        EXPECT_NEAR(t.position().x, static_cast<float>(engine::Time::fixedTime() - fixedBefore), 1e-4f);
+        EXPECT_NEAR(t.position().x, static_cast<float>(testsupport::Clock::fixedTime() - fixedBefore), 1e-4f);
         break;
     }
     scene().Clear();

@@ -1,5 +1,4 @@
 #include "engine/animation/Animator.h"
-#include "engine/core/Time.h"
 #include "game/content/ContactRelay.h"
 #include "game/content/EnemyAttack.h"
 #include "game/content/FartDieBehavior.h"
@@ -8,6 +7,7 @@
 #include "game/content/RunAndKissPlayer.h"
 #include "game/content/RunToTarget.h"
 #include "game/content/Shark.h"
+#include "support/Clock.h"
 
 namespace game {
 
@@ -83,7 +83,7 @@ TEST_F(BoxerTest, TurnsTowardItsVictim) {
   Frames(1);
   for (int i = 0; i < 120; ++i) {
     const_cast<engine::AnimatorStateInfo&>(die->animatorStateInfo()).normalizedTime = 0.5f;
-    engine::Time::Mutable().deltaTime = 1.0f / 60.0f;
+    testsupport::Clock::SetFrameDelta(1.0f / 60.0f);
     boxer->ManualUpdate();
   }
   engine::Vector3 to = glm::normalize(player->spineRigidbody->position() - boxer->transform().position());
@@ -158,7 +158,7 @@ TEST_F(HostileTest, WaitingRunnerStartsWhenThePlayerStartsWhateverTheDistance) {
   auto& runner = root.AddComponent<RunToTarget>();
   runner.runSpeed = 1;
   runner.isWaitPlayer = true;
-  engine::Time::Mutable().deltaTime = 0.1f;
+  testsupport::Clock::SetFrameDelta(0.1f);
   runner.Move();
   EXPECT_EQ(root.transform().position().x, 0.0f);
   EXPECT_TRUE(runner.isWaitPlayer);
@@ -175,7 +175,7 @@ TEST_F(HostileTest, RunnerWithAStartDistanceWaitsUntilThePlayerIsClose) {
   auto& runner = root.AddComponent<RunToTarget>();
   runner.isWaitPlayer = true;
   runner.startRunDistance = 3;
-  engine::Time::Mutable().deltaTime = 0.1f;
+  testsupport::Clock::SetFrameDelta(0.1f);
   runner.Move();
   EXPECT_TRUE(runner.isWaitPlayer);
   root.transform().SetPosition({3, 1, 0});

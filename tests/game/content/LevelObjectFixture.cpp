@@ -1,6 +1,6 @@
 #include "game/content/LevelObjectFixture.h"
+#include "support/Clock.h"
 
-#include "engine/core/Time.h"
 
 // Out of line, so that the tests built on the fixture do not depend on the clock's header.
 namespace game {
@@ -9,7 +9,7 @@ namespace contenttest {
 void LevelObjectTest::SetUp() {
   engine::EngineConfig c = testsupport::HeadlessConfig("content");
   engine_ = std::make_unique<engine::Engine>(c);
-  engine::Time::SetFixedDeltaTime(kStep);
+  testsupport::Clock::SetFixedDeltaTime(kStep);
   engine_->AddSystem<engine::PhysicsSystem>();
   engine::InstallAnimation(*engine_);
   engine::InstallParticles(*engine_);

@@ -1,9 +1,9 @@
 #include "engine/core/Resources.h"
-#include "engine/core/Time.h"
 #include "game/content/FartCPUMover.h"
 #include "game/content/FartDieBehavior.h"
 #include "game/content/LevelObjectFixture.h"
 #include "game/sound/SoundPlayer.h"
+#include "support/Clock.h"
 
 namespace game {
 
@@ -68,7 +68,7 @@ TEST_F(RivalTest, FartsAgainInTheFirstFrameAfterItsPause) {
   driver->onFixedUpdate = [&] {
     rival.ManualFixedUpdate();
     if (rival.myState() == CPUState::Idle && idleFrame < 0) {
-      idleFrame = engine::Time::frameCount();
+      idleFrame = testsupport::Clock::frameCount();
       idleAfter = rival.fartCounter;
     }
   };
@@ -112,7 +112,8 @@ TEST_P(RivalDivisorTest, ParametersAndForceModeFollowTheStepsPerSecond) {
   engine::Vector3 d = rival.headRotateDirection;
   float f = asset->parameters.fartForce;
   engine::Vector3 force(d.x * f, asset->parameters.addYForce + d.y * f, d.z * f);
-  engine::Vector3 expected = GetParam().acceleration ? force * engine::Time::fixedDeltaTime() : force / spine.mass;
+  engine::Vector3 expected =
+      GetParam().acceleration ? force * testsupport::Clock::fixedDeltaTime() : force / spine.mass;
   EXPECT_NEAR(spine.velocity().x, expected.x, 1e-3f * (1 + std::abs(expected.x)));
   EXPECT_NEAR(spine.velocity().y, expected.y, 1e-3f * (1 + std::abs(expected.y)));
 }

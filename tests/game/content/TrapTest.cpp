@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "engine/core/Time.h"
 #include "game/content/Cannon.h"
 #include "game/content/GlobeBox.h"
 #include "game/content/LevelObjectFixture.h"
 #include "game/content/RubberCup.h"
 #include "game/content/ShootParticleWithInterval.h"
+#include "support/Clock.h"
 
 namespace game {
 
@@ -34,9 +34,9 @@ class GlobeBoxTest : public LevelObjectTest {
     box.ManualStart();
     driver->onUpdate = [&box, this] {
       box.ManualUpdate();
-      if (box.isPunching && punchStarted < 0) punchStarted = engine::Time::time();
-      if (!box.isPunching && punchStarted >= 0 && punchEnded < 0) punchEnded = engine::Time::time();
-      if (box.isPunching && punchEnded >= 0 && secondPunch < 0) secondPunch = engine::Time::time();
+      if (box.isPunching && punchStarted < 0) punchStarted = testsupport::Clock::time();
+      if (!box.isPunching && punchStarted >= 0 && punchEnded < 0) punchEnded = testsupport::Clock::time();
+      if (box.isPunching && punchEnded >= 0 && secondPunch < 0) secondPunch = testsupport::Clock::time();
       gloveLive = gloveLive || box.globeCollider->enabled();
     };
     return box;

@@ -2,12 +2,12 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Template.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/content/Coins.h"
 #include "game/framework/StageColliderSetter.h"
+#include "support/Clock.h"
 #include "support/GameFixture.h"
 
 namespace game {
@@ -206,7 +206,7 @@ TEST_F(LevelLoadingTest, APhysicsRateNoPhoneCanRunIsBoundedWithAWarning) {
     run.levelTable = "Fast";
     StartPlaying(run);
     EXPECT_EQ(levels().fixedTimeStepDivisor(), expected);
-    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / static_cast<float>(expected));
+    EXPECT_FLOAT_EQ(testsupport::Clock::fixedDeltaTime(), 1.0f / static_cast<float>(expected));
     EXPECT_EQ(Logged("fixedTimeStepDivisor"), expected != 50);
     Stop();
     lines.clear();

@@ -2,12 +2,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
-#include "engine/core/Time.h"
 #include "kit/analytics/AdKeysCpiTest.h"
 #include "kit/analytics/Analytics.h"
 #include "kit/analytics/AttributionWrapper.h"
 #include "kit/data/KitTestSupport.h"
 #include "kit/sdk/AttributionSdk.h"
+#include "support/Clock.h"
 
 namespace {
 using namespace Vexlo::HyperCasual;
@@ -61,7 +61,7 @@ TEST_F(Attribution, StartsTheSdkWithTheAppsKeysAndNoTokenEvents) {
   EXPECT_EQ(start["environment"], "production");
   EXPECT_EQ(start["needsCost"], true);
   // The CPI test keys switch every token off.
-  engine::Time::Mutable().deltaTime = 31;
+  testsupport::Clock::SetFrameDelta(31);
   wrapper->ManualUpdate();
   wrapper->OnLevelStart();
   wrapper->OnLevelEnd(true);
@@ -78,7 +78,7 @@ TEST_F(Attribution, LevelReportsSendTheirTokens) {
 
 TEST_F(Attribution, EngagementEveryIntervalOfScaledTime) {
   StartWithTestKeys();
-  engine::Time::Mutable().deltaTime = 10;
+  testsupport::Clock::SetFrameDelta(10);
   for (int i = 0; i < 7; ++i) wrapper->ManualUpdate();
   EXPECT_EQ(AttributionSdk::TrackedTokens(), (Tokens{"enga01", "enga01"}));
   EXPECT_FLOAT_EQ(wrapper->time, 10);

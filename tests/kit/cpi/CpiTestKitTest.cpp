@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Preferences.h"
-#include "engine/core/Time.h"
 #include "kit/analytics/AdKeysCpiTest.h"
 #include "kit/analytics/Analytics.h"
 #include "kit/analytics/AttributionWrapper.h"
@@ -11,6 +10,7 @@
 #include "kit/data/KitTestSupport.h"
 #include "kit/sdk/AnalyticsSdk.h"
 #include "kit/sdk/AttributionSdk.h"
+#include "support/Clock.h"
 
 namespace {
 using namespace Vexlo::HyperCasual;
@@ -137,11 +137,11 @@ TEST_F(CpiKit, CpiTestKeysSendNoTokenEventsOtherKeysSendTheLevelTokens) {
 
 TEST_F(CpiKit, PlayTimeCountsUnscaledFramesCappedAtTheLongestStep) {
   CpiTestKit& cpi = MakeKit();
-  engine::Time::SetTimeScale(0);  // a paused game still counts play time
+  testsupport::Clock::SetTimeScale(0);  // a paused game still counts play time
   kit.engine->Frame(0.25);        // the kit starts in this frame and counts it
   kit.engine->Frame(5.0);         // a stall counts as the longest step only
-  engine::Time::SetTimeScale(1);
-  EXPECT_NEAR(cpi.saveData->totalPlayTime, 0.25 + engine::Time::maximumDeltaTime(), 1e-6);
+  testsupport::Clock::SetTimeScale(1);
+  EXPECT_NEAR(cpi.saveData->totalPlayTime, 0.25 + testsupport::Clock::maximumDeltaTime(), 1e-6);
   // Counted time is written by the next save, here a pause notice.
   cpi.OnApplicationPause(true);
   EXPECT_NE(StoredRecord().find("\"totalPlayTime\":0.58"), std::string::npos) << StoredRecord();

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/Time.h"
 #include "engine/ui/UiFixture.h"
 #include "kit/cpi/LevelComplete.h"
+#include "support/Clock.h"
 
 namespace {
 using namespace uitest;
@@ -75,9 +75,9 @@ TEST_F(Banner, WithoutAnimationOnlyTheMainImageShowsAtFullSize) {
 TEST_F(Banner, AutoUpdateStepsWithTheScaledFrameTime) {
   banner->autoUpdate = true;
   banner->Show();
-  Time::SetTimeScale(0.5f);
+  testsupport::Clock::SetTimeScale(0.5f);
   Frames(1, 0.1);
-  Time::SetTimeScale(1);
+  testsupport::Clock::SetTimeScale(1);
   EXPECT_NEAR(Scale(*main), 1 - std::exp(-16 * 0.05f), 1e-5);
 }
 

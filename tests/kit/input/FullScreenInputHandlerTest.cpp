@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TouchKitFixture.h"
-#include "engine/core/Time.h"
+#include "support/Clock.h"
 
 using namespace touchkit;
 
@@ -87,7 +87,7 @@ TEST_F(FullScreenInputHandlerTest, TwoPointersInOneFrameAreBothTrackedAndTheLate
   ExpectNear(handler->GetPointer(0)->ScreenPosition, {100, 200}, "first finger");
   ExpectNear(handler->GetPointer(1)->ScreenPosition, {900, 1700}, "second finger");
   ExpectNear(handler->ScreenPosition(), {900, 1700}, "the handler keeps the later one");
-  EXPECT_EQ(handler->GetPointer(1)->FrameCount, static_cast<int>(Time::frameCount()));
+  EXPECT_EQ(handler->GetPointer(1)->FrameCount, static_cast<int>(testsupport::Clock::frameCount()));
 }
 
 TEST_F(FullScreenInputHandlerTest, PointersNotCastForInAFrameAreDropped) {

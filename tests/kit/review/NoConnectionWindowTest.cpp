@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/core/Routine.h"
-#include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "kit/review/NoConnectionWindow.h"
 #include "kit/system/DeviceStatus.h"
+#include "support/Clock.h"
 #include "support/EngineFixture.h"
 
 using namespace Vexlo::HyperCasual;
@@ -34,7 +34,7 @@ class NoConnectionWindowTest : public testsupport::EngineTest {
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       Frames(1);
-      window->ManualUpdate(engine::Time::unscaledDeltaTime());
+      window->ManualUpdate(testsupport::Clock::unscaledDeltaTime());
     }
   }
   void Seconds(double s) { Step(static_cast<int>(s * 60 + 0.5)); }
@@ -128,7 +128,7 @@ TEST_F(NoConnectionWindowTest, TheAnimationDimsScalesAndPulses) {
   EXPECT_NEAR(window->frameTransform->localScale().x, now * 0.75f, 1e-5);
   EXPECT_NEAR(window->frameTransform->localScale().y, now * 0.75f, 1e-5);
   EXPECT_FLOAT_EQ(window->frameTransform->localScale().z, 1);
-  const float t = static_cast<float>(engine::Time::unscaledTime());
+  const float t = static_cast<float>(testsupport::Clock::unscaledTime());
   EXPECT_NEAR(window->icon->color.r, 0.5f + (std::sin(3.14159265f * t) + 1) * 0.25f, 1e-4);
   EXPECT_FLOAT_EQ(window->icon->color.g, 0.25f);
 }

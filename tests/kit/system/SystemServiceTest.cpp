@@ -8,7 +8,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Resources.h"
-#include "engine/core/Time.h"
+#include "support/Clock.h"
 
 using namespace Vexlo::HyperCasual;
 using kittest::SystemServiceTest;
@@ -38,7 +38,7 @@ TEST_F(SystemServiceTest, FirstLaunchQueuesItsEventsInOrderAndSendsNoneBeforeThe
   for (int i = 0; i < 600 && sdk::AnalyticsSdk::EventNames().empty(); ++i) {
     Frames(1);
     if (!service->analyticsSdk || !service->analyticsSdk->Ready()) {
-      EXPECT_TRUE(sdk::AnalyticsSdk::EventNames().empty()) << "frame " << engine::Time::frameCount();
+      EXPECT_TRUE(sdk::AnalyticsSdk::EventNames().empty()) << "frame " << testsupport::Clock::frameCount();
     }
   }
   auto sent = sdk::AnalyticsSdk::EventNames();
@@ -68,7 +68,7 @@ TEST_F(SystemServiceTest, ALaterLaunchReportsNoFirstOpen) {
 
 TEST_F(SystemServiceTest, StartSetsTheFrameRateAndAppliesTheStoredResolution) {
   Start();
-  EXPECT_EQ(engine::Time::targetFrameRate(), 60);
+  EXPECT_EQ(testsupport::Clock::targetFrameRate(), 60);
   EXPECT_TRUE(Logged("SystemService.ManualStart: refreshRate=60"));
   EXPECT_EQ(service->physicalWidth(), 1080);
   EXPECT_EQ(service->physicalHeight(), 1920);
@@ -161,7 +161,7 @@ TEST_F(SystemServiceTest, TheFrameStepIsCappedAtTheMaximumTimeStep) {
   Start();
   const double play = service->saveData->totalPlayTime;
   engine().Frame(2.0);  // a stall
-  EXPECT_NEAR(service->saveData->totalPlayTime - play, engine::Time::maximumDeltaTime(), 1e-6);
+  EXPECT_NEAR(service->saveData->totalPlayTime - play, testsupport::Clock::maximumDeltaTime(), 1e-6);
 }
 
 // Interstitial pacing ------------------------------------------------------------
