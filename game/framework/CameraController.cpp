@@ -84,15 +84,23 @@ void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* play
   EaseSafeArea(0, true);
   camera->safeAreaMax = playAreaMax;
   camera->targetMargin = playerMargin;
-  if (FollowFraming()) Frame(*camera);
   // Levels of a table that does not stack them in one world share no space:
   // a blend from the old level's view would show neither level nor player.
   GameManager* gm = GameManager::instance();
   engine::CameraBrain* brain = gm ? gm->cameraBrain() : nullptr;
-  if (brain && gm->LevelManager() && !gm->LevelManager()->isSeamLess) brain->Cut();
+  bool cut = brain && gm->LevelManager() && !gm->LevelManager()->isSeamLess;
+  if (cut) brain->Cut();
   engine::Log::Info("SetCamera");
   changeFovCounter_ = 0;
   isAdjustFov_ = true;
+  // Cut to, the level is seen from its first frame: eased in, the fitting
+  // would be a zoom just as the player reaches for it. Blended to, the
+  // fitting runs inside the blend.
+  if (cut) {
+    changeFovCounter_ = changeFovDuration;
+    camera->lens.fieldOfView = targetFov_;
+  }
+  if (FollowFraming()) Frame(*camera);
 }
 
 void CameraController::ManualUpdate() {

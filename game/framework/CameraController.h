@@ -13,7 +13,8 @@ namespace game {
 class PlayerMain;
 
 /// Takes over each level's camera: follows the player's spine and fits the
-/// field of view to the screen's shape, eased in over half a second.
+/// field of view to the screen's shape, eased in over half a second while the
+/// view blends from the last level, at once when it cuts to the new one.
 ///
 /// In a table that frames its levels (`followFraming`), the camera also works
 /// out its own distance and lead each frame: from the level's first frame it
