@@ -9,7 +9,10 @@
 #include "engine/ui/Text.h"
 #include "game/framework/SettingsPanel.h"
 #include "kit/ads/AdService.h"
+#include "kit/debug/DebugMenuBase.h"
 #include "kit/review/NoConnectionWindow.h"
+#include "kit/review/StoreReview.h"
+#include "kit/sdk/ReviewSdk.h"
 #include "kit/sdk/AdMediationSdk.h"
 #include "support/GameFixture.h"
 
@@ -45,13 +48,21 @@ struct Drawn {
 };
 
 /// The screen as the canvases would draw it now: every visible graphic with
-/// the box of its quads (a text's glyphs, not its rectangle).
+/// the box of its quads (a text's glyphs, not its rectangle), and every
+/// button, seen or clear, with the rectangle that takes its taps.
 std::vector<Drawn> DrawnNow() {
   std::vector<Drawn> out;
   for (engine::Canvas* canvas : engine::Canvas::SortedRootCanvases()) {
     for (const engine::CanvasEntry& entry : canvas->Rebuild()) {
       engine::Graphic* g = entry.graphic;
-      if (entry.alpha < 0.01f || g->color.a * g->tint().a < 0.01f) continue;
+      if (entry.alpha < 0.01f) continue;
+      if (g->GetComponent<engine::Button>() && g->raycastTarget) {
+        engine::Vector3 corners[4];
+        entry.rectTransform->GetWorldCorners(corners);
+        out.push_back({g, canvas, Box{Vector2(corners[0]), Vector2(corners[2])}});
+        continue;
+      }
+      if (g->color.a * g->tint().a < 0.01f) continue;
       engine::UiMesh mesh;
       g->PopulateMesh(mesh);
       Box ink;
@@ -72,9 +83,9 @@ std::vector<Drawn> DrawnNow() {
 engine::Button* ButtonOf(engine::Graphic& g) { return g.GetComponentInParent<engine::Button>(); }
 
 /// Everything the HUD and the kit put over the game must fit the screen and
-/// stay tappable: whole on the screen, buttons apart and at least a finger
-/// wide, and no text over another text or a button it is not part of.
-std::vector<std::string> LayoutFaults(const std::string& moment) {
+/// stay tappable: whole on the screen, buttons apart and (for players) at
+/// least a finger wide, and no text over another text or a button it is not part of.
+std::vector<std::string> LayoutFaults(const std::string& moment, bool forPlayers = true) {
   std::vector<std::string> faults;
   Vector2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
   // 48 device-independent pixels, in the pixels the game renders.
@@ -94,7 +105,7 @@ std::vector<std::string> LayoutFaults(const std::string& moment) {
   }
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const Box& b = buttons[i]->ink;
-    if (std::min(b.hi.x - b.lo.x, b.hi.y - b.lo.y) < finger) {
+    if (forPlayers && std::min(b.hi.x - b.lo.x, b.hi.y - b.lo.y) < finger) {
       faults.push_back(fmt::format("{}: button {} at {} is narrower than a finger ({:.0f} px)", moment, name(*buttons[i]),
                                    b.Text(), finger));
     }
@@ -165,6 +176,18 @@ TEST_P(HudLayoutTest, EveryScreenOfALevelFitsAndStaysTappable) {
   Frames(240);  // the guide is back after the tap
   for (auto& f : LayoutFaults("play")) faults.push_back(f);
 
+  // The kit's debug menu, opened with its hidden touch pattern (the four
+  // corners); its rows are a developer's, slimmer than a player's buttons.
+  for (Vector2 corner : {Vector2(1, 5), Vector2(5, 5), Vector2(5, 1), Vector2(1, 1)}) {
+    Tap(Vector2(engine::Screen::width() * corner.x / 6, engine::Screen::height() * corner.y / 6));
+    Frames(8);
+  }
+  auto& menu = gm().systemService->debugMenu;
+  ASSERT_TRUE(menu && menu->Visible()) << "the hidden pattern did not open the debug menu";
+  for (auto& f : LayoutFaults("the debug menu", false)) faults.push_back(f);
+  menu->Hide();
+  Frames(10);
+
   auto& ads = *gm().systemService->adService;
   ASSERT_GT(RunUntil([&] { return ads.InterstitialReady(); }, 600), 0) << "no interstitial loaded";
   gm().systemService->interstitialTimer = GameManager::InterstitialInterval();
@@ -195,6 +218,16 @@ TEST_P(HudLayoutTest, TheNoConnectionWindowFits) {
   ASSERT_GT(RunUntil([&] { return window->Visible(); }, 600), 0) << "the no-connection window did not show";
   Frames(60);  // it has come in
   std::vector<std::string> faults = LayoutFaults("offline");
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+TEST_P(HudLayoutTest, TheStoreReviewPromptFits) {
+  StartPlaying(OnThisScreen());
+  Vexlo::HyperCasual::StoreReview::RequestReview(ui());
+  ASSERT_GT(RunUntil([] { return Vexlo::HyperCasual::InAppReviewSdk::Find()->dialogShown(); }, 600), 0)
+      << "the review prompt did not show";
+  Frames(20);
+  std::vector<std::string> faults = LayoutFaults("the review prompt");
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
