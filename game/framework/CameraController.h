@@ -42,7 +42,7 @@ class CameraController : public engine::Behaviour {
   float framingMargin = 1.8f;
   /// Where a player heading for a goal that does not fit is kept, as a share
   /// of the safe area's half size from its centre: the rest shows the way ahead.
-  float leadLimit = 0.65f;
+  float leadLimit = 0.55f;
   /// Space between the start screen's shop and the level, as a share of the screen's height.
   float shopGap = 0.015f;
   float safeAreaEaseDuration = 0.6f;
