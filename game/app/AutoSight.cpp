@@ -8,8 +8,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/GoalPointer.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/LevelPrefab.h"
+#include "game/framework/UIHandler.h"
 #include "game/content/LevelObjectContainer.h"
 
 namespace game {
@@ -130,6 +132,9 @@ void SightMemory::Look(double now) {
   }
   if (engine::Transform* goal = GoalOf(*level); goal && OnScreen(*camera, goal->position())) {
     lastGoal_ = goal->position();
+  } else if (UIHandler* hud = gm->uiHandler(); hud && hud->goalPointer && hud->goalPointer->isShown()) {
+    // Out of view, the arrow at the edge of the screen shows a person the way.
+    if (engine::Transform* pointed = level->NearestOpenGoal(s.player)) lastGoal_ = pointed->position();
   }
   s.goal = lastGoal_;
   s.levelCentre = level->transform().position();

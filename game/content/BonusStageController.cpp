@@ -113,7 +113,7 @@ void BonusStageController::Update() {
 
 void BonusStageController::Announce() {
   gotHamburgerAmount = 0;
-  engine::Log::Warning("Play Bonus Stage");
+  engine::Log::Info("Play Bonus Stage");
   if (HamburgerUIInfo* info = ActiveInfo()) {
     for (auto& ref : info->hamburgerImages) {
       engine::Image* icon = ref.Get();

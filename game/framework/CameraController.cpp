@@ -15,7 +15,6 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/InputProvider.h"
 #include "game/framework/LevelManager.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/UIHandler.h"
@@ -80,20 +79,28 @@ void CameraController::SetCamera(engine::VirtualCamera* camera, PlayerMain* play
   targetFov_ = (targetAspect.x / targetAspect.y) / ScreenAspect() * defaultFov_;
   if (player && player->spineRigidbody) camera->follow = engine::Ref<engine::Transform>(player->spineRigidbody->transform());
   player_ = engine::Ref<PlayerMain>(player);
-  isPreviewing_ = true;
-  startShown_ = levelPlayed_ = false;
+  settledGoal_ = {};
+  startShown_ = levelPlayed_ = played_ = false;
   EaseSafeArea(0, true);
   camera->safeAreaMax = playAreaMax;
   camera->targetMargin = playerMargin;
-  if (FollowFraming()) Frame(*camera);
   // Levels of a table that does not stack them in one world share no space:
   // a blend from the old level's view would show neither level nor player.
   GameManager* gm = GameManager::instance();
   engine::CameraBrain* brain = gm ? gm->cameraBrain() : nullptr;
-  if (brain && gm->LevelManager() && !gm->LevelManager()->isSeamLess) brain->Cut();
-  engine::Log::Warning("SetCamera");
+  bool cut = brain && gm->LevelManager() && !gm->LevelManager()->isSeamLess;
+  if (cut) brain->Cut();
+  engine::Log::Info("SetCamera");
   changeFovCounter_ = 0;
   isAdjustFov_ = true;
+  // Cut to, the level is seen from its first frame: eased in, the fitting
+  // would be a zoom just as the player reaches for it. Blended to, the
+  // fitting runs inside the blend.
+  if (cut) {
+    changeFovCounter_ = changeFovDuration;
+    camera->lens.fieldOfView = targetFov_;
+  }
+  if (FollowFraming()) Frame(*camera);
 }
 
 void CameraController::ManualUpdate() {
@@ -105,11 +112,9 @@ void CameraController::ManualUpdate() {
   GameManager* gm = GameManager::instance();
   if (gm && gm->gameState() == State::Pause) startShown_ = true;
   if (gm && startShown_ && gm->gameState() == State::Playing) levelPlayed_ = true;
-  if (isPreviewing_ && gm && (gm->gameState() == State::Pause || gm->gameState() == State::Playing)) {
-    InputProvider* input = gm->inputProvider();
-    auto type = input ? input->inputType() : InputProvider::InputType::NoInput;
-    if (type == InputProvider::InputType::MouseDown || type == InputProvider::InputType::MouseHold) isPreviewing_ = false;
-  }
+  if (gm && gm->gameState() == State::Playing) played_ = true;
+  // The next level is set up while the last one's result still shows.
+  if (gm && gm->gameState() == State::Complete && played_ && !settledGoal_) SettleOnGoal(*camera);
   EaseSafeArea(engine::Time::deltaTime(), false);
   if (FollowFraming()) Frame(*camera);
   if (!isAdjustFov_) return;
@@ -120,6 +125,18 @@ void CameraController::ManualUpdate() {
   } else {
     isAdjustFov_ = false;
   }
+}
+
+// A toilet or a ball that took the player in is where the level ended: the
+// body it swallowed goes limp and out of sight, and following it would drift
+// off the goal while the result shows.
+void CameraController::SettleOnGoal(engine::VirtualCamera& camera) {
+  LevelPrefab* level = camera.GetComponentInParent<LevelPrefab>();
+  engine::Transform* goal = level ? level->GoalTransform() : nullptr;
+  if (!goal || !goal->gameObject().activeInHierarchy()) return;
+  settledGoal_ = engine::Ref<engine::Transform>(goal);
+  if (engine::Transform* followed = camera.follow.Get()) camera.followOffset += followed->position() - goal->position();
+  camera.follow = settledGoal_;
 }
 
 bool CameraController::FollowFraming() const {
@@ -160,17 +177,21 @@ void CameraController::Frame(engine::VirtualCamera& camera) {
   PlayerMain* player = player_.Get();
   LevelPrefab* level = camera.GetComponentInParent<LevelPrefab>();
   if (!player || !player->spineRigidbody || !level) return;
-  Vector3 spine = player->spineRigidbody->position();
-  Vector2 at(spine);
+  engine::Transform* settled = settledGoal_.Get();
+  // The followed point: the player's spine, or the goal that took it in.
+  Vector3 followed = settled ? settled->position() : player->spineRigidbody->position();
+  Vector2 at(followed);
 
-  // Before the first touch every goal shows; then the nearest one still open.
-  std::vector<engine::Transform*> goals = level->OpenGoals();
-  if (!isPreviewing_ && goals.size() > 1) goals = {level->NearestOpenGoal(spine)};
   PlaneBox box;
-  box.Take(at, Vector2(framingMargin, playerHeight * 0.5f + framingMargin));
-  for (engine::Transform* goal : goals) {
-    auto [centre, half] = SolidExtent(*goal);
+  if (settled) {
+    auto [centre, half] = SolidExtent(*settled);
     box.Take(centre, half + Vector2(framingMargin));
+  } else {
+    box.Take(at, Vector2(framingMargin, playerHeight * 0.5f + framingMargin));
+    if (engine::Transform* goal = level->NearestOpenGoal(followed)) {
+      auto [centre, half] = SolidExtent(*goal);
+      box.Take(centre, half + Vector2(framingMargin));
+    }
   }
 
   engine::Camera* main = engine::Camera::main();
@@ -181,14 +202,10 @@ void CameraController::Frame(engine::VirtualCamera& camera) {
   Vector2 area = glm::max(areaMax - areaMin, Vector2(0.05f));
   // Half the view at unit distance, and what the safe area takes of it.
   Vector2 halfPerDepth(tanHalf * aspect, tanHalf);
-  Vector2 need = box.size() / (2.0f * halfPerDepth * area);
-  auto distanceFor = [&](float share) { return playerHeight / (2.0f * tanHalf * std::max(share, 1e-3f)); };
-  // Play keeps one scale, the same in every level, so a drag of the finger
-  // means the same flight everywhere; the start view only ever widens it.
-  float playDistance = distanceFor(minPlayerScreenHeight);
-  float distance = isPreviewing_ ? std::clamp(std::max(need.x, need.y), playDistance,
-                                              std::max(playDistance, distanceFor(previewMinPlayerScreenHeight)))
-                                 : playDistance;
+  // One scale from the level's first frame to its last, the same in every
+  // level: a drag of the finger means the same flight everywhere, and the
+  // first touch finds the view it was aimed in.
+  float distance = playerHeight / (2.0f * tanHalf * std::max(minPlayerScreenHeight, 1e-3f));
 
   // Centred on what it shows; where that does not fit, the player is held
   // off the edge and the rest of the view leads toward the goal.
@@ -203,7 +220,7 @@ void CameraController::Frame(engine::VirtualCamera& camera) {
   Vector2 safeCentre = (areaMin + areaMax) * 0.5f;
   Vector2 view = centre - (safeCentre - Vector2(0.5f)) * 2.0f * halfPerDepth * distance;
   float plane = level->transform().position().z;
-  camera.followOffset = Vector3(view.x - spine.x, view.y - spine.y, plane - distance - spine.z);
+  camera.followOffset = Vector3(view.x - followed.x, view.y - followed.y, plane - distance - followed.z);
 }
 
 void VirtualCameraSetter::ManualStart() { StartRoutine(CoFollowPlayer()); }

@@ -13,15 +13,18 @@ namespace game {
 class PlayerMain;
 
 /// Takes over each level's camera: follows the player's spine and fits the
-/// field of view to the screen's shape, eased in over half a second.
+/// field of view to the screen's shape, eased in over half a second while the
+/// view blends from the last level, at once when it cuts to the new one.
 ///
 /// In a table that frames its levels (`followFraming`), the camera also works
-/// out its own distance and lead each frame: before the level's first touch it
-/// shows the player and every goal, so the player sees where to go; from the
-/// first touch on it follows the player at one scale that reads on a phone,
-/// leading toward the nearest open goal where both do not fit. The start
-/// screen's shop reserves the bottom of the screen while it shows; its band is
-/// given back, eased, when play starts.
+/// out its own distance and lead each frame: from the level's first frame it
+/// follows the player at one scale that reads on a phone, leading toward the
+/// nearest open goal where both do not fit (the HUD's goal arrow points at a
+/// goal out of view). The start screen's shop reserves the bottom of the
+/// screen while it shows; its band is given back, eased, when play starts.
+///
+/// When a level is cleared by a goal that takes the player in (a toilet, a
+/// ball's goal), the camera settles on that goal for the result.
 class CameraController : public engine::Behaviour {
  public:
   engine::Vector2 targetAspect{800, 1000};
@@ -33,20 +36,18 @@ class CameraController : public engine::Behaviour {
   float playerMargin = -1;
   /// The character's height in world units, crown to feet.
   float playerHeight = 1.9f;
-  /// The character's height as a share of the screen's height while playing,
-  /// and the least it may take before the first touch.
+  /// The character's height as a share of the screen's height.
   float minPlayerScreenHeight = 0.075f;
-  float previewMinPlayerScreenHeight = 0.04f;
   /// World units kept around the player and the goals inside the view.
   float framingMargin = 1.8f;
   /// Where a player heading for a goal that does not fit is kept, as a share
   /// of the safe area's half size from its centre: the rest shows the way ahead.
-  float leadLimit = 0.45f;
+  float leadLimit = 0.55f;
   /// Space between the start screen's shop and the level, as a share of the screen's height.
   float shopGap = 0.015f;
   float safeAreaEaseDuration = 0.6f;
   REFLECT(targetAspect, changeFovDuration, playAreaMin, playAreaMax, playerMargin, playerHeight,
-          minPlayerScreenHeight, previewMinPlayerScreenHeight, framingMargin, leadLimit,
+          minPlayerScreenHeight, framingMargin, leadLimit,
           shopGap, safeAreaEaseDuration)
 
   void SetCamera(engine::VirtualCamera* camera, PlayerMain* player);
@@ -56,8 +57,8 @@ class CameraController : public engine::Behaviour {
   float defaultFov() const { return defaultFov_; }
   float targetFov() const { return targetFov_; }
   bool isAdjustFov() const { return isAdjustFov_; }
-  /// Still showing the whole way to the goals: the level has not been touched yet.
-  bool isPreviewing() const { return isPreviewing_; }
+  /// The goal the camera settled on at the clear; null while it follows the player.
+  engine::Transform* settledGoal() const { return settledGoal_.Get(); }
   /// The bottom of the safe area now, as a share of the screen's height.
   float safeAreaBottom() const { return safeBottom_; }
 
@@ -65,6 +66,7 @@ class CameraController : public engine::Behaviour {
   bool FollowFraming() const;
   float ReservedBottom() const;
   void EaseSafeArea(float deltaTime, bool snap);
+  void SettleOnGoal(engine::VirtualCamera& camera);
   void Frame(engine::VirtualCamera& camera);
 
   engine::Ref<engine::VirtualCamera> virtualCamera_;
@@ -73,9 +75,11 @@ class CameraController : public engine::Behaviour {
   float targetFov_ = 60;
   float changeFovCounter_ = 0;
   bool isAdjustFov_ = false;
-  bool isPreviewing_ = false;
+  engine::Ref<engine::Transform> settledGoal_;
   /// The level's start screen has shown, and play has started after it.
   bool startShown_ = false, levelPlayed_ = false;
+  /// This level has been played: a clear seen now is its own.
+  bool played_ = false;
   float safeBottom_ = 0, safeFrom_ = 0, safeTo_ = 0, safeEaseCounter_ = 0;
 };
 

@@ -305,25 +305,25 @@ GameManager::SaveBatch::~SaveBatch() {
 void GameManager::SaveMoney(int money) {
   saveData_.money = money;
   StoreSaveData();
-  Log::Warning(fmt::format("SaveMoney : money : {}", saveData_.money));
+  Log::Info(fmt::format("SaveMoney : money : {}", saveData_.money));
 }
 
 void GameManager::AddAndSaveFartForceLevel() {
   saveData_.fartforceLevel += 1;
   StoreSaveData();
-  Log::Warning(fmt::format("SaveFartForceLevel : {}", saveData_.fartforceLevel));
+  Log::Info(fmt::format("SaveFartForceLevel : {}", saveData_.fartforceLevel));
 }
 
 void GameManager::AddAndSaveFartSpeedLevel() {
   saveData_.fartIntervalLevel += 1;
   StoreSaveData();
-  Log::Warning(fmt::format("SaveFartIntervalSpend : {}", saveData_.fartIntervalLevel));
+  Log::Info(fmt::format("SaveFartIntervalSpend : {}", saveData_.fartIntervalLevel));
 }
 
 void GameManager::AddAndSaveFartRangeLevel() {
   saveData_.fartRangeLevel += 1;
   StoreSaveData();
-  Log::Warning(fmt::format("SaveFartRangeSpend : {}", saveData_.fartRangeLevel));
+  Log::Info(fmt::format("SaveFartRangeSpend : {}", saveData_.fartRangeLevel));
 }
 
 void GameManager::SaveLevelData(int levelIndex) {

@@ -58,7 +58,9 @@ void GoalPointer::ManualUpdate() {
   Vector2 to = Vector2(seen) - centre;
   // Behind the camera the projection comes out mirrored.
   if (seen.z <= 0) to = -to;
-  bool inView = seen.z > 0 && seen.x >= lo.x && seen.x <= hi.x && seen.y >= lo.y && seen.y <= hi.y;
+  Vector2 inset = seenInside * screen;
+  bool inView = seen.z > 0 && seen.x >= lo.x + inset.x && seen.x <= hi.x - inset.x && seen.y >= lo.y + inset.y &&
+                seen.y <= hi.y - inset.y;
   if (inView || glm::length(to) < 1e-3f) return Hide();
 
   Vector3 corners[4];

@@ -16,10 +16,13 @@ class GoalPointer : public engine::Behaviour {
   engine::Ref<engine::RectTransform> arrow;
   /// Screen share kept between the arrow's tip and the edge of the play field.
   float edgeGap = 0.015f;
+  /// How far inside the play field (a share of the screen) a goal must be to
+  /// count as seen: one half cut off by the edge is easily missed.
+  float seenInside = 0.04f;
   /// How far the arrow bobs toward the goal (a share of its length) and how often, per second.
   float bobAmount = 0.12f;
   float bobFrequency = 1.6f;
-  REFLECT(arrow, edgeGap, bobAmount, bobFrequency)
+  REFLECT(arrow, edgeGap, seenInside, bobAmount, bobFrequency)
 
   void ManualUpdate();
   bool isShown() const;

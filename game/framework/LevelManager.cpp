@@ -143,7 +143,7 @@ void LevelManager::Init(GameManager* gameManager) {
     gameManager->SaveLevelData(currentLevelData);
     Log::Warning("currentLevelData And prefsLevelData is different");
   } else {
-    Log::Warning(fmt::format("currentLevelData{}", currentLevelData));
+    Log::Info(fmt::format("currentLevelData{}", currentLevelData));
   }
   shownLevelIndex_ = currentLevelData;
 
@@ -212,7 +212,7 @@ void LevelManager::LevelStart() {
   }
   unplayableLevels_ = 0;
   if (GameManager* gm = gameManager_.Get(); gm && gm->SystemService()) gm->SystemService()->OnLevelStart(true);
-  Log::Warning("LevelStarted");
+  Log::Info("LevelStarted");
   StartRoutine(CoPrepareNextLevel());
 }
 
@@ -406,7 +406,7 @@ void LevelManager::PlaceNextLevel() {
   engine::Vector3 adjust = nextAdjustSpawnPosition;
   next->transform().SetPosition({c + (d - e) + adjust.x, a - (b - f) + adjust.y, root.z + adjust.z});
   next->Wait();
-  Log::Warning("SetNextLevel");
+  Log::Info("SetNextLevel");
 }
 
 engine::Routine LevelManager::CoSeamlessLevel() {
@@ -417,14 +417,14 @@ engine::Routine LevelManager::CoSeamlessLevel() {
     if (LevelPrefab* current = currentLevel_.Get()) {
       remembered = current->transform().position();
       DestroyLevel(currentLevel_);
-      Log::Warning("currentLevel is destroyed");
+      Log::Info("currentLevel is destroyed");
     } else {
-      Log::Warning("currentLevel is null");
+      Log::Info("currentLevel is null");
     }
     currentLevel_ = engine::Ref<LevelPrefab>(CreateLevel(normalizedLevelIndex()));
     if (remembered != engine::Vector3(0.0f) && currentLevel_) {
       currentLevel_->transform().SetPosition(remembered);
-      Log::Warning("SetCurrentlevelPosition");
+      Log::Info("SetCurrentlevelPosition");
     }
     if (!nextLevel_) {
       nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel(Normalized(LevelIndexAfter(1))));
@@ -434,9 +434,9 @@ engine::Routine LevelManager::CoSeamlessLevel() {
     DestroyLevel(currentLevel_);
     DestroyLevel(beforeLevel_);
     DestroyLevel(nextLevel_);
-    Log::Warning("currentLevel is destroyed");
+    Log::Info("currentLevel is destroyed");
     currentLevel_ = engine::Ref<LevelPrefab>(CreateLevel(normalizedLevelIndex()));
-    Log::Warning("beforeLevel is null");
+    Log::Info("beforeLevel is null");
     nextLevel_ = engine::Ref<LevelPrefab>(CreateLevel(Normalized(LevelIndexAfter(1))));
     PlaceNextLevel();
   } else {

@@ -76,7 +76,7 @@ void LevelPrefab::Init(float addHeight) {
   if (goals.empty()) {
     Log::Error("GoalFlags not found");
   } else {
-    Log::Warning(fmt::format("GoalFlags found{}", goals.size()));
+    Log::Info(fmt::format("GoalFlags found{}", goals.size()));
   }
   std::vector<GameOverFlag*> failures;
   if (gameoverFlagsParent) failures = gameoverFlagsParent->GetComponentsInChildren<GameOverFlag>();
@@ -95,7 +95,7 @@ void LevelPrefab::Init(float addHeight) {
   if (!_camera) _camera = engine::Ref<engine::VirtualCamera>(GetComponentInChildren<engine::VirtualCamera>(true));
   if (gm && gm->cameraController()) gm->cameraController()->SetCamera(_camera.Get(), playerMain.Get());
   StartRoutine(CoRegisterWorld());
-  Log::Warning(fmt::format("InitLevelPrefab{}", currentGravity));
+  Log::Info(fmt::format("InitLevelPrefab{}", currentGravity));
   engine::Physics::SetGravity({0, -currentGravity, 0});
   levelState_ = LevelState::Play;
 }

@@ -16,7 +16,7 @@ void PlayerControl19a::FartBehavior(const PlayerParameter& p) {
   headRotateDirection_ = UpperBodyTurn(headRotateDirection_);
   GoLimp(0.1f);
   PushUpperBody(headRotateDirection_, p, forceMode);
-  engine::Log::Warning(fmt::format("{}AddForce{}", name(), p.fartForce));
+  engine::Log::Info(fmt::format("{}AddForce{}", name(), p.fartForce));
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/InputProvider.h"
@@ -24,6 +25,27 @@ void PlayerControlUI::Show(const engine::Ref<engine::Transform>& t, bool shown) 
 }
 
 bool PlayerControlUI::Shown(const engine::Ref<engine::Transform>& t) { return t && t->gameObject().activeSelf(); }
+
+// The canvas's scale follows the render resolution, which resolution control
+// changes while a level plays: kept in screen pixels, the finger's path would
+// keep the scale of the frame it was read in and walk off the screen, and its
+// speed would change with the resolution. The guide works in the space of the
+// finger group's parent (canvas units) instead.
+engine::Transform* PlayerControlUI::GuideSpace() const {
+  return fingersParentTransform ? fingersParentTransform->parent() : nullptr;
+}
+
+Vector3 PlayerControlUI::PlaceOf(const engine::Ref<engine::Transform>& t) const {
+  if (!t) return Vector3(0.0f);
+  engine::Transform* space = GuideSpace();
+  return space ? space->InverseTransformPoint(t->position()) : t->position();
+}
+
+void PlayerControlUI::PutAt(const engine::Ref<engine::Transform>& t, const Vector3& place) const {
+  if (!t) return;
+  engine::Transform* space = GuideSpace();
+  t->SetPosition(space ? space->TransformPoint(place) : place);
+}
 
 void PlayerControlUI::Init() {
   GameManager* gm = GameManager::instance();
@@ -47,13 +69,16 @@ void PlayerControlUI::Init() {
     Show(fingersParentTransform, false);
     return;
   }
-  if (fingersParentTransform && current_.setTransform) fingersParentTransform->SetPosition(current_.setTransform->position());
-  Vector3 first = current_.fingerFirstPositionTransform ? current_.fingerFirstPositionTransform->position() : Vector3(0.0f);
+  // The guide's points are where the canvas lays them out, which it has not
+  // done yet when the game starts.
+  engine::Canvas::ForceUpdateCanvases();
+  if (current_.setTransform) PutAt(fingersParentTransform, PlaceOf(current_.setTransform));
+  Vector3 first = PlaceOf(current_.fingerFirstPositionTransform);
   Show(fingerIdleParentTransform, true);
   Show(fingerTapParentTransform, false);
-  if (fingerIdleParentTransform) fingerIdleParentTransform->SetPosition(first);
-  if (fingerTapParentTransform) fingerTapParentTransform->SetPosition(first);
-  targetPosition = current_.fingerMoveTargetTransform ? current_.fingerMoveTargetTransform->position() : first;
+  PutAt(fingerIdleParentTransform, first);
+  PutAt(fingerTapParentTransform, first);
+  targetPosition = current_.fingerMoveTargetTransform ? PlaceOf(current_.fingerMoveTargetTransform) : first;
   firstTotargetDistance = glm::distance(first, targetPosition);
   if (tutorialText) {
     tutorialTextDefaultScale = tutorialText->transform().localScale();
@@ -69,7 +94,7 @@ bool PlayerControlUI::MayShow() {
   InputProvider* input = gm->inputProvider();
   if (input && input->inputType() == InputProvider::InputType::MouseHold) {
     ResetAll();
-    Log::Warning("CantShowControlUIWhileHolding");
+    Log::Info("CantShowControlUIWhileHolding");
     return false;
   }
   if (tutorialCounter_ < setTutorialInterval) {
@@ -113,10 +138,10 @@ void PlayerControlUI::SlideAnimation() {
     behaviorCounter_ = 0;
   }
   if (!Shown(fingerTapParentTransform)) return;
-  Vector3 first = current_.fingerFirstPositionTransform ? current_.fingerFirstPositionTransform->position() : Vector3(0.0f);
-  Vector3 target = current_.fingerMoveTargetTransform ? current_.fingerMoveTargetTransform->position() : first;
+  Vector3 first = PlaceOf(current_.fingerFirstPositionTransform);
+  Vector3 target = current_.fingerMoveTargetTransform ? PlaceOf(current_.fingerMoveTargetTransform) : first;
   auto sq = [](const Vector3& a, const Vector3& b) { return glm::dot(a - b, a - b); };
-  if (glm::distance(fingerTapParentTransform->position(), targetPosition) >= firstTotargetDistance) {
+  if (glm::distance(PlaceOf(fingerTapParentTransform), targetPosition) >= firstTotargetDistance) {
     targetPosition = sq(targetPosition, target) >= 9.9999994e-11f ? target : first;
     Show(fingerIdleParentTransform, true);
     Show(fingerTapParentTransform, false);
@@ -125,7 +150,7 @@ void PlayerControlUI::SlideAnimation() {
   Vector3 d = engine::Math::Normalized(other - targetPosition);
   float step = current_.moveSpeed * engine::Time::deltaTime();
   for (auto* finger : {&fingerIdleParentTransform, &fingerTapParentTransform}) {
-    if (*finger) (*finger)->SetPosition((*finger)->position() + d * step);
+    if (*finger) PutAt(*finger, PlaceOf(*finger) + d * step);
   }
   Log::Info(fmt::format("movedFingersDirection({}, {}, {})moveSpeed{}moveAmount{}", d.x, d.y, d.z, current_.moveSpeed, step));
 }
@@ -143,13 +168,13 @@ void PlayerControlUI::CaptionPulse() {
 }
 
 void PlayerControlUI::ResetAll() {
-  Log::Warning("PlayerControlResetAll");
+  Log::Info("PlayerControlResetAll");
   if (isInit_) {
     isInit_ = false;
     return;
   }
   Show(fingersParentTransform, false);
-  if (fingersParentTransform && current_.setTransform) fingersParentTransform->SetPosition(current_.setTransform->position());
+  if (current_.setTransform) PutAt(fingersParentTransform, PlaceOf(current_.setTransform));
   Show(fingerIdleParentTransform, true);
   Show(fingerTapParentTransform, false);
   tutorialCounter_ = 0;

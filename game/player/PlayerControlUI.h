@@ -59,6 +59,9 @@ class PlayerControlUI : public engine::Behaviour {
   void CaptionPulse();
   static void Show(const engine::Ref<engine::Transform>& t, bool shown);
   static bool Shown(const engine::Ref<engine::Transform>& t);
+  engine::Transform* GuideSpace() const;
+  engine::Vector3 PlaceOf(const engine::Ref<engine::Transform>& t) const;
+  void PutAt(const engine::Ref<engine::Transform>& t, const engine::Vector3& place) const;
 
   ControlTypeData current_;
   bool hasCurrent_ = false;
@@ -66,6 +69,7 @@ class PlayerControlUI : public engine::Behaviour {
   bool isInit_ = true;
   engine::Vector3 tutorialTextDefaultScale{1, 1, 1};
   int tutorialTextMultiplier = 1;
+  /// In the guide's space (canvas units), as are the slide's ends.
   engine::Vector3 targetPosition{0, 0, 0};
   float firstTotargetDistance = 0;
 };

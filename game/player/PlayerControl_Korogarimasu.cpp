@@ -88,7 +88,7 @@ void PlayerControl_Korogarimasu::ManualFixedUpdate() {
   for (auto& body : player->UpperRigidbodies()) {
     if (body) body->AddTorque(torque, torqueForceMode);
   }
-  engine::Log::Warning(fmt::format("{}AddForce({}, {}, {})", name(), torque.x, torque.y, torque.z));
+  engine::Log::Info(fmt::format("{}AddForce({}, {}, {})", name(), torque.x, torque.y, torque.z));
 }
 
 }  // namespace game

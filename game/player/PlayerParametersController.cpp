@@ -34,7 +34,7 @@ std::shared_ptr<PlayerParameter> PlayerParametersController::SetOriginalParamete
   GameManager* gm = GameManager::instance();
   auto asset = gm && gm->LevelManager() ? gm->LevelManager()->PlayerParameterScriptable() : nullptr;
   if (asset) *p = asset->parameters;
-  Log::Warning(fmt::format("SaveUserParameter : fartSize({}, {})fartForce{}", p->fartSize.x, p->fartSize.y, p->fartForce));
+  Log::Info(fmt::format("SaveUserParameter : fartSize({}, {})fartForce{}", p->fartSize.x, p->fartSize.y, p->fartForce));
   return p;
 }
 

@@ -307,7 +307,7 @@ void SystemService::OnPastLevelFail(bool sendEvent) {
 // Ads and prompts ------------------------------------------------------------
 
 bool SystemService::WillShowInterstitial(float interval, float additionalTime) {
-  engine::Log::Warning(fmt::format("interstitialTimer: {}", interstitialTimer));
+  engine::Log::Info(fmt::format("interstitialTimer: {}", interstitialTimer));
   return interval <= interstitialTimer + additionalTime;
 }
 

@@ -23,6 +23,8 @@ void GameTest::Start(Run run) {
   });
   engine::PlatformConfig platform;
   platform.render.dpi = run.dpi;
+  platform.render.screenWidth = run.screenWidth;
+  platform.render.screenHeight = run.screenHeight;
   platform.input = run.input;
   platform.render.quality = run.quality;
   engine::InstallPlatform(*engine_, platform);

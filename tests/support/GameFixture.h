@@ -72,6 +72,8 @@ struct GameRun {
   bool autoplay = false;
   /// The simulated phone screen's dots per inch; at 250 the game renders at the full 1080 x 1920.
   float dpi = 250;
+  /// The simulated phone screen in pixels.
+  int screenWidth = 1080, screenHeight = 1920;
   /// `--offline`: the phone starts without a network connection.
   bool offline = false;
   /// `--quality`: a tier pinned for the run; empty lets resolution control choose.

@@ -2,7 +2,8 @@
 // the touches a player's finger sends: the first level must appear and look
 // like the game, an upgrade bought in the shop must cost its price, the level
 // must be cleared, and after a reload the level reached and the money left
-// must be what they were.
+// must be what they were. Then a landscape browser window: the shop must fit
+// and its buttons take a tap.
 //   node web/test/browser-test.mjs [BUILD_DIR] [--shots DIR]
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -92,26 +93,27 @@ async function lookAtScreen(client, name) {
   return colours;
 }
 
-// Where on the screen a colour shows: the centre of its pixels, in CSS
-// pixels, as a person finds a button by its look.
-async function findColour(client, hex) {
+// Where on the screen a colour shows: the centre of its pixels and their
+// box, in CSS pixels of a viewport `w` by `h`, as a person finds a button by its look.
+async function findColour(client, hex, w = W, h = H) {
   const { data } = await client.Page.captureScreenshot({ format: "png" });
   return evaluate(client, `new Promise((done, fail) => {
     const want = [1, 3, 5].map((i) => parseInt(${JSON.stringify(hex)}.slice(i, i + 2), 16));
     const image = new Image();
     image.onload = () => {
       const c = document.createElement("canvas");
-      c.width = ${W}; c.height = ${H};
+      c.width = ${w}; c.height = ${h};
       const g = c.getContext("2d");
       g.drawImage(image, 0, 0, c.width, c.height);
       const px = g.getImageData(0, 0, c.width, c.height).data;
-      let n = 0, sx = 0, sy = 0;
+      let n = 0, sx = 0, sy = 0, x0 = c.width, y0 = c.height, x1 = -1, y1 = -1;
       for (let i = 0; i < px.length; i += 4) {
         if (Math.abs(px[i] - want[0]) + Math.abs(px[i + 1] - want[1]) + Math.abs(px[i + 2] - want[2]) > 24) continue;
-        const p = i / 4;
-        n++; sx += p % c.width; sy += Math.floor(p / c.width);
+        const p = i / 4, x = p % c.width, y = Math.floor(p / c.width);
+        n++; sx += x; sy += y;
+        x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
       }
-      done(n ? { x: sx / n, y: sy / n, pixels: n } : null);
+      done(n ? { x: sx / n, y: sy / n, pixels: n, box: [x0, y0, x1, y1] } : null);
     };
     image.onerror = () => fail(new Error("the screenshot did not decode"));
     image.src = "data:image/png;base64,${data}";
@@ -230,8 +232,19 @@ async function check(name, body) {
   }
 }
 
+/// The colours the HUD gives its three upgrade buttons.
+async function shopColours(client) {
+  const scene = JSON.stringify(JSON.parse(await evaluate(client, `FS.readFile("/assets/Scenes/Game.json", { encoding: "utf8" })`)));
+  return ["ForceButton", "SpeedButton", "RangeButton"].map((name) => {
+    const found = scene.match(new RegExp(`"name":"${name}".*?"color":"(#[0-9a-fA-F]{6})"`));
+    if (!found) throw new Error(`the HUD has no coloured ${name}`);
+    return [name, found[1]];
+  });
+}
+
 const server = await serve(buildDir);
-const url = `http://127.0.0.1:${server.address().port}/?results=1`;
+// The traces the steps wait for (level start, saves) are information lines.
+const url = `http://127.0.0.1:${server.address().port}/?results=1&log=info`;
 let browser;
 try {
   browser = await launchPhone();
@@ -259,11 +272,9 @@ try {
     ["a tap on an upgrade in the shop spends its price", async () => {
       const start = await log.waitFor(/SaveMoney : money : (\d+)/, mark, 5, "the start money");
       // The button is found by the colour the HUD gives it.
-      const scene = await evaluate(client, `FS.readFile("/assets/Scenes/Game.json", { encoding: "utf8" })`);
-      const button = JSON.stringify(JSON.parse(scene)).match(/"name":"ForceButton".*?"color":"(#[0-9a-fA-F]{6})"/);
-      if (!button) throw new Error("the HUD has no coloured ForceButton");
-      const at = await findColour(client, button[1]);
-      if (!at || at.pixels < 500) throw new Error(`no ${button[1]} upgrade button is on the screen`);
+      const [, colour] = (await shopColours(client))[0];
+      const at = await findColour(client, colour);
+      if (!at || at.pixels < 500) throw new Error(`no ${colour} upgrade button is on the screen`);
       const from = log.mark();
       await tap(client, at.x, at.y);
       const after = await log.waitFor(/SaveMoney : money : (\d+)/, from, 5, "a purchase");
@@ -311,6 +322,33 @@ try {
       await sleep(1000);
       await lookAtScreen(client, "reloaded");
       return `level ${loaded.match[1]}, money ${before.money} -> ${after.money} (start money ${table.defaultMoney}), upgrade level ${after.forceLevel}`;
+    }],
+    ["in a landscape browser window the shop fits and takes a tap", async () => {
+      const w = 1280, h = 720;
+      await client.Emulation.setDeviceMetricsOverride({ width: w, height: h, deviceScaleFactor: 1, mobile: false });
+      mark = log.mark();
+      await client.Page.reload({ ignoreCache: true });
+      await log.waitFor(/LevelStarted/, mark, 60, "the level in landscape");
+      await sleep(1500);
+      const { data } = await client.Page.captureScreenshot({ format: "png" });
+      if (shots) writeFileSync(join(shots, "landscape.png"), Buffer.from(data, "base64"));
+      const boxes = [];
+      for (const [name, colour] of await shopColours(client)) {
+        const at = await findColour(client, colour, w, h);
+        if (!at || at.pixels < 400) throw new Error(`${name} is not on the landscape screen`);
+        const [x0, y0, x1, y1] = at.box;
+        if (x0 <= 0 || y0 <= 0 || x1 >= w - 1 || y1 >= h - 1) throw new Error(`${name} runs off the screen: ${at.box}`);
+        if (Math.min(x1 - x0, y1 - y0) < 48) throw new Error(`${name} is ${x1 - x0}x${y1 - y0} px, narrower than a finger`);
+        for (const [other, b] of boxes) {
+          if (x0 < b[2] && b[0] < x1 && y0 < b[3] && b[1] < y1) throw new Error(`${name} overlaps ${other}`);
+        }
+        boxes.push([name, at.box, at]);
+      }
+      const speed = boxes[1][2];
+      const from = log.mark();
+      await tap(client, speed.x, speed.y);
+      await log.waitFor(/SaveFartIntervalSpend : 1/, from, 5, "the speed upgrade bought with a tap");
+      return boxes.map(([name, b]) => `${name} ${b[2] - b[0]}x${b[3] - b[1]}`).join(", ");
     }],
   ];
   for (const [name, body] of steps) {

@@ -19,7 +19,10 @@ class HeadlessContext {
   bool valid() const { return context_ != nullptr; }
 
  private:
+#ifndef __EMSCRIPTEN__
+  // A browser has no EGL display: its build draws only into the page's canvas.
   void* display_ = nullptr;
+#endif
   void* context_ = nullptr;
 };
 

@@ -44,19 +44,20 @@ int Lines(const std::string& text) {
   return n;
 }
 
-TEST(Terminal, ShowsWarningsAndWorseWithRepeatsFoldedWhileTheFileKeepsEveryLevel) {
+TEST(Terminal, ShowsWarningsAndWorseWhileTheFileKeepsEveryLevelFolded) {
   Played run = Play("");
   EXPECT_EQ(run.terminal.find("[info]"), std::string::npos);
-  EXPECT_NE(run.terminal.find("… repeated "), std::string::npos) << run.terminal;
   EXPECT_LT(Lines(run.terminal), 60) << run.terminal;
   EXPECT_NE(run.logFile.find("[info]"), std::string::npos);
   EXPECT_NE(run.logFile.find("… repeated "), std::string::npos);
   EXPECT_LT(Lines(run.logFile), 200);
 }
 
-TEST(Terminal, TheLogLevelOptionStillShowsEverything) {
+TEST(Terminal, TheLogLevelOptionStillShowsEverythingWithRepeatsFolded) {
   Played run = Play("--log-level info");
   EXPECT_NE(run.terminal.find("[info]"), std::string::npos);
+  EXPECT_NE(run.terminal.find("… repeated "), std::string::npos) << run.terminal;
+  EXPECT_LT(Lines(run.terminal), 200) << run.terminal;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "game/framework/GoalPointer.h"
 #include "game/framework/LevelPrefab.h"
 #include "game/framework/UIHandler.h"
 #include "support/GameFixture.h"
@@ -21,8 +22,8 @@ namespace {
 using gametest::GameTest;
 
 // The ad banner covers the bottom of the screen, and the start screen's shop
-// the band above it; the start view must show the player and the goal above
-// both, clear of the edges.
+// the band above it; the start view must show the player above both, clear of
+// the edges, and the goal it heads for there too, or the arrow toward it.
 constexpr float kBanner = 0.09f;
 constexpr float kMargin = 0.03f;
 
@@ -89,7 +90,7 @@ class LevelFramingTest : public GameTest, public ::testing::WithParamInterface<s
   }
 };
 
-TEST_P(LevelFramingTest, ThePlayerAndTheGoalAreInViewAboveTheBannerAtEveryLevelStart) {
+TEST_P(LevelFramingTest, EveryLevelStartsWithThePlayerAboveTheBannerAndItsGoalInViewOrPointedAt) {
   Run run;
   run.levelTable = GetParam();
   Start(run);
@@ -98,25 +99,20 @@ TEST_P(LevelFramingTest, ThePlayerAndTheGoalAreInViewAboveTheBannerAtEveryLevelS
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     SCOPED_TRACE("LevelTables/" + GetParam() + ": " + names[static_cast<std::size_t>(i)]);
     ASSERT_TRUE(StartLevel(i)) << "the level never started";
-    std::vector<std::string> faults;
-    auto check = [&](const std::string& what, const engine::Vector3& at) {
-      if (auto fault = Outside(what, at); !fault.empty()) faults.push_back(fault);
-    };
     PlayerMain& p = player();
-    if (p.spineRigidbody) check("the player", p.spineRigidbody->position());
-    int goals = 0;
-    for (auto& flag : gm().goalFlags()) {
-      if (auto* c = dynamic_cast<engine::Component*>(flag.Get())) {
-        check("the goal \"" + c->gameObject().name() + "\"", c->transform().position());
-        ++goals;
-      }
-    }
-    if (engine::Transform* goal = levels().currentLevel()->GoalTransform()) {
-      check("the goal \"" + goal->name() + "\"", goal->position());
-      ++goals;
-    }
-    EXPECT_GT(goals, 0) << "no goal to frame";
-    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    ASSERT_TRUE(p.spineRigidbody);
+    engine::Vector3 spine = p.spineRigidbody->position();
+    EXPECT_EQ(Outside("the player", spine), "");
+    engine::Transform* goal = levels().currentLevel()->NearestOpenGoal(spine);
+    ASSERT_TRUE(goal) << "no goal to frame";
+    std::string outside = Outside("the goal \"" + goal->name() + "\"", goal->position());
+    if (outside.empty()) continue;
+    GoalPointer& pointer = *ui().goalPointer;
+    ASSERT_TRUE(pointer.isShown()) << outside << ", and no arrow points at it";
+    engine::Transform& arrow = pointer.arrow->transform();
+    engine::Vector2 toGoal = glm::normalize(engine::Vector2(engine::Camera::main()->WorldToScreenPoint(goal->position())) -
+                                            engine::Vector2(arrow.position()));
+    EXPECT_GT(glm::dot(engine::Vector2(arrow.right()), toGoal), 0.9f) << outside << ", and the arrow points elsewhere";
   }
 }
 

@@ -95,6 +95,25 @@ TEST_F(CameraFramingTest, TheNextLevelIsShownAtOnceWithItsPlayerInTheFreePartOfT
   }
 }
 
+// The lens fitted to the screen from the first frame a level shows: the
+// authored view, widened, would otherwise zoom out under the player's finger.
+TEST_F(CameraFramingTest, EachLevelOpensAtTheScaleItIsPlayedAt) {
+  StartPlaying();
+  for (const char* level : {"Level1", "Level2"}) {
+    SCOPED_TRACE(level);
+    if (CurrentLevelName() != level) {
+      levels().SetLoadLevelFlag(1, 0, false);
+      ASSERT_TRUE(RunUntil([&] { return LevelStarted() && CurrentLevelName() == level; }, 300) > 0);
+    }
+    engine::Camera* camera = engine::Camera::main();
+    float first = camera->fieldOfView;
+    float height = Viewport(Spine() + engine::Vector3(0, 1, 0)).y - Viewport(Spine()).y;
+    Frames(45);
+    EXPECT_NEAR(camera->fieldOfView, first, 0.01f);
+    EXPECT_NEAR(Viewport(Spine() + engine::Vector3(0, 1, 0)).y - Viewport(Spine()).y, height, height * 0.02f);
+  }
+}
+
 }  // namespace
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/framework/CameraController.h"
+#include "game/content/ToiletGoal.h"
 #include "game/framework/GoalPointer.h"
 #include "support/GameFixture.h"
 
@@ -31,9 +32,12 @@ class FollowFramingTest : public GameTest {
     };
     AddAsset("Levels/Framing/Far.json", padLevel(10, 12));
     AddAsset("Levels/Framing/Near.json", padLevel(-4, 1));
+    AddAsset("Levels/Framing/Toilet.json", R"({"template": "Levels/LevelBase", "name": "L", "set": {
+      "Clear": {"children": [{"template": "LevelObjects/ToiletGoal", "name": "Toilet", "position": {"x": 3, "y": 0, "z": 0}}]}}})");
     AddAsset("LevelTables/Framing.json", R"({"levelsName": [)" + levels + R"(],
       "playerParameterScriptable": "PlayerParameters/22", "_playerControl": "PlayerControls/PlayerControl19a",
-      "isStrengthenFart": true, "controlType": 1, "outGameStates": "OutGameStates/Default", "followFraming": true})");
+      "isStrengthenFart": true, "isGoalGame": true, "controlType": 1, "outGameStates": "OutGameStates/Default",
+      "followFraming": true})");
     Run run;
     run.levelTable = "Framing";
     Start(run);
@@ -81,31 +85,37 @@ class FollowFramingTest : public GameTest {
   }
 };
 
-TEST_F(FollowFramingTest, TheStartViewShowsThePlayerAndAFarGoalAboveTheShop) {
+TEST_F(FollowFramingTest, TheStartViewShowsThePlayerAboveTheShopAndPointsAtAFarGoal) {
   StartInPause(R"("Framing/Far")");
-  ASSERT_TRUE(cameras().isPreviewing());
   float shop = ButtonsTop();
   ASSERT_GT(shop, 0.1f);
-  for (auto [what, at] : {std::pair{"player", Spine()}, std::pair{"goal", Goal()}}) {
-    engine::Vector3 v = Viewport(at);
-    EXPECT_GT(v.y, shop) << what << " is under the shop";
-    EXPECT_LT(v.y, 0.95f) << what;
-    EXPECT_GT(v.x, 0.02f) << what;
-    EXPECT_LT(v.x, 0.98f) << what;
+  engine::Vector3 v = Viewport(Spine());
+  EXPECT_GT(v.y, shop) << "the player is under the shop";
+  EXPECT_LT(v.y, 0.95f);
+  EXPECT_GT(v.x, 0.02f);
+  EXPECT_LT(v.x, 0.98f);
+  engine::Vector3 goal = Viewport(Goal());
+  ASSERT_TRUE(goal.x > 1 || goal.y > 0.9f) << "the far goal fits; the level no longer tests the arrow";
+  EXPECT_TRUE(gm().uiHandler()->goalPointer->isShown());
+}
+
+TEST_F(FollowFramingTest, TheFirstTouchFindsTheScaleTheLevelOpenedAt) {
+  StartInPause(R"("Framing/Far")");
+  float height = StandingHeight();
+  float startShare = ScreenShare(height);
+  EXPECT_GE(startShare, cameras().minPlayerScreenHeight * 0.97f);
+  TapToPlay();
+  for (int frame = 0; frame < 90; ++frame) {
+    Frames(1);
+    ASSERT_NEAR(ScreenShare(height), startShare, startShare * 0.03f) << "the view zoomed " << frame << " frames after the tap";
   }
-  EXPECT_FALSE(gm().uiHandler()->goalPointer->isShown());
 }
 
 TEST_F(FollowFramingTest, OncePlayStartsTheCharacterReadsOnAPhoneAndAnArrowPointsAtTheGoalOutOfView) {
   StartInPause(R"("Framing/Far")");
-  float height = StandingHeight();
-  float startShare = ScreenShare(height);
   TapToPlay();
   Frames(90);
-  EXPECT_FALSE(cameras().isPreviewing());
-  float share = ScreenShare(height);
-  EXPECT_GE(share, cameras().minPlayerScreenHeight * 0.97f);
-  EXPECT_GT(share, startShare * 1.2f) << "the camera did not come closer after the start";
+  EXPECT_GE(ScreenShare(StandingHeight()), cameras().minPlayerScreenHeight * 0.97f);
   engine::Vector3 spine = Viewport(Spine());
   EXPECT_GT(spine.y, 0.09f);
   EXPECT_LT(spine.y, 1.0f);
@@ -169,6 +179,48 @@ TEST_F(FollowFramingTest, ALevelThatArrivesDuringTheLastOnesResultComesInAboveTh
     Frames(1);
   }
   EXPECT_EQ(gm().gameState(), State::Pause);
+}
+
+TEST_F(FollowFramingTest, TheToiletThatTookThePlayerInHoldsTheViewUntilTheNextLevel) {
+  StartInPause(R"("Framing/Toilet", "Framing/Toilet")");
+  TapToPlay();
+  ToiletGoal* toilet = levels().currentLevel()->GetComponentInChildren<ToiletGoal>();
+  ASSERT_TRUE(toilet);
+  ASSERT_GT(RunUntil([&] { return toilet->toiletState() == ToiletGoal::ToiletState::WaitingPlayer; }, 600), 0);
+  // Into the bowl's trigger, body and all, as a flight into it would end.
+  engine::Vector3 shift = toilet->transform().position() + engine::Vector3(0, 0.9f, 0) - Spine();
+  for (engine::Rigidbody* body : player().GetComponentsInChildren<engine::Rigidbody>()) {
+    body->SetPosition(body->position() + shift);
+    body->SetVelocity(engine::Vector3(0.0f));
+  }
+  ASSERT_GT(RunUntilState(State::Complete, 30), 0) << "the toilet did not take the player in";
+  engine::ObjectId level = levels().currentLevel()->gameObject().GetInstanceID();
+  engine::Transform& goal = toilet->transform();
+  std::vector<engine::Vector3> seen;
+  while (levels().currentLevel() && levels().currentLevel()->gameObject().GetInstanceID() == level &&
+         seen.size() < 600) {
+    seen.push_back(Viewport(goal.position()));
+    // The limp body, out of sight once swallowed, slides off as a ragdoll may.
+    if (seen.size() > 45 && seen.size() < 75) {
+      for (engine::Rigidbody* body : player().GetComponentsInChildren<engine::Rigidbody>()) {
+        body->SetVelocity(engine::Vector3(3, 0, 0));
+      }
+    }
+    Frames(1);
+  }
+  ASSERT_GT(seen.size(), 120u) << "the result was too short to watch";
+  ASSERT_TRUE(levels().currentLevel());
+  EXPECT_EQ(cameras().settledGoal(), nullptr) << "the next level opened on its toilet instead of its player";
+  Frames(60);
+  EXPECT_EQ(cameras().settledGoal(), nullptr) << "the next level opened on its toilet instead of its player";
+  // Settled within the first second, and still for the rest of the result.
+  for (std::size_t i = 60; i < seen.size(); ++i) {
+    ASSERT_GT(seen[i].x, 0.1f) << "frame " << i << " of the result";
+    ASSERT_LT(seen[i].x, 0.9f) << "frame " << i << " of the result";
+    ASSERT_GT(seen[i].y, cameras().playAreaMin.y) << "frame " << i << " of the result";
+    ASSERT_LT(seen[i].y, cameras().playAreaMax.y) << "frame " << i << " of the result";
+    ASSERT_LT(glm::distance(seen[i], seen.back()), 0.03f) << "the view still drifts at frame " << i << " of the result";
+  }
 }
 
 }  // namespace

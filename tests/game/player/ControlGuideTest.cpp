@@ -1,3 +1,8 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/platform/Screen.h"
 #include "engine/ui/Text.h"
 #include "game/player/PlayerControlUI.h"
 #include "game/player/PointerTrail.h"
@@ -61,6 +66,60 @@ INSTANTIATE_TEST_SUITE_P(
                       GuideCase{"OtherHold", "PlayerControls/PlayerControl19a", 2, "TAP & HOLD!"},
                       GuideCase{"Drag", "PlayerControls/PlayerControl19a", 1, "HOLD & DRAG TO FART!"}),
     [](const auto& info) { return std::string(info.param.table); });
+
+struct ScreenSize {
+  int width, height;
+};
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+
+class GuideOnScreenTest : public ControlGuideTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+// At 400 dpi resolution control renders below the screen's size, so the
+// canvas changes scale after the guide has read its points.
+TEST_P(GuideOnScreenTest, TheFingerSlidesFromEndToEndWholeOnTheScreen) {
+  Run run;
+  run.screenWidth = GetParam().width;
+  run.screenHeight = GetParam().height;
+  run.dpi = 400;
+  StartPlaying(run);
+  ASSERT_GT(RunUntil(FingersShown, 400), 0);
+  PlayerControlUI& guide = *ui().playerControlUI;
+  const PlayerControlUI::ControlTypeData* data = guide.currentControlTypeData();
+  ASSERT_TRUE(data && data->fingerFirstPositionTransform && data->fingerMoveTargetTransform);
+  float nearFirst = 1e9f, nearTarget = 1e9f, slide = 0;
+  std::vector<std::string> outside;
+  for (int frame = 0; frame < 360; ++frame) {
+    Frames(1);
+    auto screen = engine::Vector2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    engine::Vector3 first = data->fingerFirstPositionTransform->position();
+    engine::Vector3 target = data->fingerMoveTargetTransform->position();
+    slide = glm::distance(first, target);
+    for (engine::Transform* finger : {guide.fingerIdleParentTransform.Get(), guide.fingerTapParentTransform.Get()}) {
+      if (!finger->gameObject().activeInHierarchy()) continue;
+      engine::Vector3 corners[4];
+      finger->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+      if (corners[0].x < 0 || corners[0].y < 0 || corners[2].x > screen.x || corners[2].y > screen.y) {
+        outside.push_back(fmt::format("frame {}: {} from ({:.0f}, {:.0f}) to ({:.0f}, {:.0f}) on {:.0f}x{:.0f}", frame,
+                                      finger->name(), corners[0].x, corners[0].y, corners[2].x, corners[2].y,
+                                      screen.x, screen.y));
+      }
+      nearFirst = std::min(nearFirst, glm::distance(finger->position(), first));
+      nearTarget = std::min(nearTarget, glm::distance(finger->position(), target));
+    }
+  }
+  EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+  ASSERT_GT(slide, 0);
+  EXPECT_LT(nearFirst, 0.1f * slide) << "the finger never came back to the start of its slide";
+  EXPECT_LT(nearTarget, 0.1f * slide) << "the finger never reached the end of its slide";
+}
+
+// Phones in portrait (tall and squat), a tablet and browser windows in landscape.
+INSTANTIATE_TEST_SUITE_P(Sizes, GuideOnScreenTest,
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}, ScreenSize{360, 640},
+                                           ScreenSize{1080, 2400}, ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST_F(ControlGuideTest, WithoutAGuideNothingShows) {
   AddAsset("LevelTables/NoGuide.json", R"({"levelsName": ["Tutorial/Level1"], "controlType": 0})");
