@@ -58,8 +58,10 @@ void GoalPointer::ManualUpdate() {
   Vector2 to = Vector2(seen) - centre;
   // Behind the camera the projection comes out mirrored.
   if (seen.z <= 0) to = -to;
+  // A goal stands on its pivot and rises above it: at the bottom edge it is in
+  // full view, and an arrow there would only cover it.
   Vector2 inset = seenInside * screen;
-  bool inView = seen.z > 0 && seen.x >= lo.x + inset.x && seen.x <= hi.x - inset.x && seen.y >= lo.y + inset.y &&
+  bool inView = seen.z > 0 && seen.x >= lo.x + inset.x && seen.x <= hi.x - inset.x && seen.y >= lo.y &&
                 seen.y <= hi.y - inset.y;
   if (inView || glm::length(to) < 1e-3f) return Hide();
 
