@@ -15,6 +15,7 @@ REGISTER_COMPONENT(SimpleMoveRigidObject)
 void Cannon::Start() { Fire(); }
 
 void Cannon::Update() {
+  RetireOldBalls();
   fireIntervalCounter += engine::Time::deltaTime();
   if (fireIntervalCounter >= fireInterval) {
     fireIntervalCounter = 0;
@@ -32,7 +33,20 @@ engine::GameObject* Cannon::Fire() {
   if (auto* at = firePoint.Get()) made.root->transform().SetPositionAndRotation(at->position(), at->rotation());
   made.root->SetActive(true);
   ++fired_;
+  if (ballLifetime > 0) live_.push_back({made.root, 0.0f});
   return made.root;
+}
+
+void Cannon::RetireOldBalls() {
+  float dt = engine::Time::deltaTime();
+  std::erase_if(live_, [&](Fired& fired) {
+    engine::GameObject* ball = fired.ball.Get();
+    if (!ball) return true;
+    fired.age += dt;
+    if (fired.age < ballLifetime) return false;
+    scene().Destroy(*ball);
+    return true;
+  });
 }
 
 void SimpleMoveRigidObject::FixedUpdate() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
@@ -16,7 +18,10 @@ class Cannon : public engine::Behaviour {
   engine::Ref<engine::Transform> firePoint;
   float fireSpeed = 10;
   float fireInterval = 1;
-  REFLECT(cannonBall, firePoint, fireSpeed, fireInterval)
+  /// Seconds a fired copy lives; 0 keeps it for good. Balls that meet a wall
+  /// would otherwise stack into a bar that grows back along their way.
+  float ballLifetime = 0;
+  REFLECT(cannonBall, firePoint, fireSpeed, fireInterval, ballLifetime)
 
   float fireIntervalCounter = 0;
 
@@ -27,7 +32,14 @@ class Cannon : public engine::Behaviour {
   int firedCount() const { return fired_; }
 
  private:
+  struct Fired {
+    engine::Ref<engine::GameObject> ball;
+    float age;
+  };
+  void RetireOldBalls();
+
   int fired_ = 0;
+  std::vector<Fired> live_;
 };
 
 /// A body that moves at a constant velocity, as a cannon ball does.

@@ -102,6 +102,32 @@ TEST_F(LevelObjectTest, CannonFiresAtStartAndOncePerSecond) {
   EXPECT_FALSE(ball.activeSelf());
 }
 
+TEST_F(LevelObjectTest, CannonBallsStoppedByAWallGoAwayAfterTheirLifetime) {
+  auto& ball = Object("Ball", {0, 0, 0});
+  Body(ball);
+  auto& mover = ball.AddComponent<SimpleMoveRigidObject>();
+  mover.moveDirection = {1, 0, 0};
+  mover.moveSpeed = 3;
+  ball.SetActive(false);
+  auto& cannon = Object("Cannon").AddComponent<Cannon>();
+  cannon.cannonBall = ball.GetComponent<engine::Rigidbody>();
+  cannon.firePoint = &Object("Muzzle", {0, 5, 0}).transform();
+  cannon.ballLifetime = 2.5f;
+  auto live = [&] {
+    int n = 0;
+    for (auto* body : scene().FindObjectsOfType<engine::Rigidbody>()) n += body->gameObject().name() == "Ball";
+    return n;
+  };
+  Frames(1);
+  Seconds(2.2f);
+  EXPECT_EQ(live(), 3);
+  // Long after: only the copies of the last 2.5 s are left.
+  Seconds(10.0f);
+  EXPECT_EQ(cannon.firedCount(), 13);
+  EXPECT_EQ(live(), 3);
+  EXPECT_FALSE(ball.activeSelf());
+}
+
 TEST_F(LevelObjectTest, ShooterFiresAfterItsSilentAndWarningTimes) {
   auto& root = Object("Nozzle");
   auto& shooter = root.AddComponent<ShootParticleWithInterval>();
