@@ -218,9 +218,10 @@ LEVELS = [
     pad_level("19_Fever", (-6, 0), 5, 7.0, gimics=[burger("Burger", -3.5, 1.2), block("Tower", (1, 2.5), (1.2, 5, 4)),
                                                     rival("RivalA", -2, delay=3), rival("RivalB", 3, delay=5)]),
     # --- Bouncers, loose crates, hanging chains, torches, an updraft and the rubber cup.
-    pad_level("20_Bouncer", (-5, 0), 4.5, 8.0, gimics=[bouncer("Bouncer", -1, 0.2, force=4),
-                                                        block("Overhang", (1.5, 5), (3, 0.6, 4)),
-                                                        rival("Rival", -3, delay=3)]),
+    # The bouncer lies where the first hop comes down, at the pillar's foot, with open sky
+    # above: the overhang that hung over it trapped whoever it threw.
+    pad_level("20_Bouncer", (-5, 0), 4.5, 8.0, width=4.0, gimics=[bouncer("Bouncer", 1, 0.2, force=2),
+                                                                   rival("Rival", -3, delay=3)]),
     stage("21_Crates", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gimics=[crate("Crate1", 0), crate("Crate2", 0, 0.8), crate("Crate3", 1), crate("Crate4", 1, 0.8),
                   crate("Crate5", 0.5, 1.6), rival("Guard", 3, delay=4)]),
