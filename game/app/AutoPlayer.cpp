@@ -250,20 +250,11 @@ void AutoPlayer::HoldAndDrag(const Sight& sight, double now) {
   float ahead = d.x - sight.velocity.x * 0.3f;
   // Over the goal, or heading there: let go and drop onto it.
   if (std::fabs(ahead) < 0.9f && d.y < -0.3f) {
-    // Come down there and still not through (a bowl entered before its lid was open):
-    // a person hops up and comes down on it again.
-    if (!finger_.down() && sight.resting() && now - finger_.releasedAt() > kHopAgainAfterSeconds) {
-      finger_.AimAt(ToScreen(sight.player + Vector3(0, 2.5f, 0)));
-      finger_.TryPress(now);
-      return;
-    }
     finger_.TryRelease(now);
     return;
   }
   // Aim above the goal so the arc comes down on it; climb over what stands in the way first.
-  // A goal well below wants no more height: a strong fart aimed up would only hold the
-  // character hovering over the level, so it pushes across and the fall does the rest.
-  float up = d.y < -1.0f ? std::max(d.y + 2.0f, 0.3f) : std::max(d.y + 2.0f, 1.2f);
+  float up = std::max(d.y + 2.0f, 1.2f);
   float side = engine::Mathf::Clamp(ahead, -4.0f, 4.0f);
   if (std::optional<float> top = sight.highestBetween(); top && sight.player.y < *top + 1.0f) {
     up = std::max(up, *top + 2.5f - sight.player.y);

@@ -22,8 +22,6 @@ namespace {
 constexpr float kStagePartWidth = 14.0f;
 // Memory of the last pictures; a reaction time needs only a few of them.
 constexpr double kKeepSeconds = 1.0;
-// How far to either side of the character a hazard still counts as overhead.
-constexpr float kOverhead = 1.5f;
 
 bool OnScreen(const engine::Camera& camera, const Vector3& world) {
   Vector3 s = camera.WorldToScreenPoint(world);
@@ -52,10 +50,7 @@ bool Sight::Dangerous(float x) const {
 std::optional<float> Sight::DangerAbove() const {
   std::optional<float> lowest;
   for (const engine::Bounds& b : dangers) {
-    // Only what hangs over the character: a stream of balls crossing the level
-    // elsewhere is a gap to wait for, not a roof.
-    bool over = b.max().x > player.x - kOverhead && b.min().x < player.x + kOverhead;
-    if (over && b.min().y > player.y + 1.0f && (!lowest || b.min().y < *lowest)) lowest = b.min().y;
+    if (b.min().y > player.y + 1.0f && (!lowest || b.min().y < *lowest)) lowest = b.min().y;
   }
   return lowest;
 }

@@ -106,33 +106,6 @@ TEST_F(PlaythroughTest, TheAutoplayerRestartsALevelItCannotFinish) {
   EXPECT_EQ(levels().pureLevelIndex(), 0) << "the same level again";
 }
 
-// A strong fart (a few force upgrades bought) and a goal the character
-// starts above, from a perch beside it. A person drifts across and comes
-// down on it at once instead of hovering above it.
-TEST_F(PlaythroughTest, WithAStrongFartTheAutoplayerComesDownOntoAGoalBelowIt) {
-  AddAsset("PlayerParameters/Strong.json", R"({"parameters": {"addYForcePermanent": 0.0, "addYForce": 70,
-    "fartForce": 250, "fartForceVector": {"x": 60, "y": 40, "z": 0}, "fartDuration": 0.4, "stopAddForceDuration": 0.2,
-    "fartStartSpeed": 6, "fartSize": {"x": 0.5, "y": 0.9}, "pinWeight": 1, "muscleWeight": 1, "mass": 4, "drag": 0.4}})");
-  AddAsset("Levels/Test/Below.json", R"({"template": "Levels/LevelBase", "name": "Below", "set": {
-    "Respawn": {"position": {"x": -3, "y": 4.05, "z": 0}}, "Player": {"position": {"x": -3, "y": 4.05, "z": 0}},
-    "Camera": {"VirtualCamera": {"followOffset": {"x": 2, "y": 2, "z": -17}}},
-    "Clear": {"children": [{"template": "Levels/Parts/GoalPad", "name": "Goal", "position": {"x": 1, "y": 0.25, "z": 0}}]},
-    "Gimics": {"children": [{"template": "Levels/Parts/Block", "name": "Perch", "position": {"x": -3, "y": 2, "z": 0},
-      "scale": {"x": 1.5, "y": 4, "z": 4}}]}}})");
-  AddAsset("LevelTables/Below.json", R"({"levelsName": ["Test/Below"], "playerParameterScriptable": "PlayerParameters/Strong",
-    "_playerControl": "PlayerControls/PlayerControl19a", "controlType": 1})");
-  Run run;
-  run.levelTable = "Below";
-  run.autoplay = true;
-  Start(run);
-  Playthrough& judge = scene().CreateGameObject("Judge").AddComponent<Playthrough>();
-  ASSERT_GT(RunUntil([&] { return !judge.results().empty(); }, 60 * 60 * 4), 0) << "the run never ended";
-  const auto& result = judge.results().front();
-  EXPECT_TRUE(result.cleared);
-  EXPECT_EQ(result.tries, 1);
-  EXPECT_LT(result.seconds, 15.0) << "it hung about the goal instead of landing on it";
-}
-
 }  // namespace
 
 }  // namespace game
