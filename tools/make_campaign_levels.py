@@ -141,6 +141,12 @@ def updraft(name, x, y, size=(2.5, 6, 3), force=600):
                       "Target": {"position": {"x": 0, "y": 0.5, "z": 0}}})
 
 
+def cannon_clearing(name, x, y, interval=1.5, lifetime=7.0):
+    """A cannon whose balls go after `lifetime` seconds instead of stacking against what stops them."""
+    return place("LevelObjects/Cannon", name, (x, y),
+                 set={".": {"Cannon": {"fireInterval": interval, "ballLifetime": lifetime}}})
+
+
 CUP = {"Player/Ragdoll/Head": {"children": [place("LevelObjects/RubberCup", "RubberCup", (0, 0.12))]}}
 
 
@@ -205,15 +211,17 @@ LEVELS = [
               gimics=[block("Beam", (0, 8.7), (6, 0.6, 4)), rival("Rival", -2, delay=3)], see=[(0, 9)]),
     pad_level("17_Jet", (-5, 0), 3, 1.5, width=4.0, gameover=[jet("JetBehind", 10, 0.1, angle=0), jet("JetAbove", 11.9, 11, angle=90)],
               see=[(10, 5)]),
-    pad_level("18_Cannon", (-5, 0), 5, 6.0, gameover=[cannon("Cannon", -11, 3.5, interval=2.0)],
+    pad_level("18_Cannon", (-5, 0), 5, 6.0, gameover=[cannon_clearing("Cannon", -11, 3.5, interval=2.0)],
               gimics=[block("CannonShelf", (-11, 3), (1.6, 0.4, 3))], see=[(-10.5, 4)]),
     # --- Fever: a hamburger makes your farts wild until the level ends.
-    pad_level("19_Fever", (-6, 0), 5, 7.0, gimics=[burger("Burger", -3, 2.5), block("Tower", (1, 2.5), (1.2, 5, 4)),
+    # The burger hangs low in the way of the first hop, so the fever comes before the climb.
+    pad_level("19_Fever", (-6, 0), 5, 7.0, gimics=[burger("Burger", -3.5, 1.2), block("Tower", (1, 2.5), (1.2, 5, 4)),
                                                     rival("RivalA", -2, delay=3), rival("RivalB", 3, delay=5)]),
     # --- Bouncers, loose crates, hanging chains, torches, an updraft and the rubber cup.
-    pad_level("20_Bouncer", (-5, 0), 4.5, 8.0, gimics=[bouncer("Bouncer", -1, 0.2, force=4),
-                                                        block("Overhang", (1.5, 5), (3, 0.6, 4)),
-                                                        rival("Rival", -3, delay=3)]),
+    # The bouncer lies where the first hop comes down, at the pillar's foot, with open sky
+    # above: the overhang that hung over it trapped whoever it threw.
+    pad_level("20_Bouncer", (-5, 0), 4.5, 8.0, width=4.0, gimics=[bouncer("Bouncer", 1, 0.2, force=2),
+                                                                   rival("Rival", -3, delay=3)]),
     stage("21_Crates", (-5, 0), (4.5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
           gimics=[crate("Crate1", 0), crate("Crate2", 0, 0.8), crate("Crate3", 1), crate("Crate4", 1, 0.8),
                   crate("Crate5", 0.5, 1.6), rival("Guard", 3, delay=4)]),

@@ -33,6 +33,7 @@ void CoinGenerator::Reset() {
   if (!gm || !gm->LevelManager() || !gm->LevelManager()->isStrentghenFart()) return;
   targets.clear();
   coinRigidbodies.clear();
+  fresh_.clear();
   LevelPrefab* level = gm->LevelManager()->currentLevel();
   if (!level) return;
   // Only the rivals a fart knocks out carry coins (the player's own knock-out
@@ -65,6 +66,14 @@ void CoinGenerator::AddPair(FartDieBehavior* target, engine::Rigidbody* coin) {
 void CoinGenerator::ManualFixedUpdate() {
   bool won = LevelServices::GameState() == GameManager::GameState::Complete;
   if (!LevelServices::IsPlaying() && !won) return;
+  long long frame = engine::Time::frameCount();
+  std::erase_if(fresh_, [&](const Shown& shown) { return shown.frame < frame - 1; });
+  if (won) {
+    for (const Shown& shown : fresh_) {
+      if (CoinCollisionDetector* coin = shown.coin.Get()) coin->Collect();
+    }
+    fresh_.clear();
+  }
   for (std::size_t i = 0; i < targets.size();) {
     FartDieBehavior* target = targets[i].Get();
     engine::Rigidbody* coin = i < coinRigidbodies.size() ? coinRigidbodies[i].Get() : nullptr;
@@ -80,8 +89,11 @@ void CoinGenerator::ManualFixedUpdate() {
       coin->SetPosition(at + adjustPosition);
       coin->AddForce(coinAddForce, engine::ForceMode::Impulse);
       coin->AddTorque(coinAddTorque, engine::ForceMode::Impulse);
-      if (won) {
-        if (auto* detector = coin->gameObject().GetComponentInParent<CoinCollisionDetector>()) detector->Collect();
+      auto* detector = coin->gameObject().GetComponentInParent<CoinCollisionDetector>();
+      if (detector && won) {
+        detector->Collect();
+      } else if (detector) {
+        fresh_.push_back({detector, frame});
       }
     }
     targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i));

@@ -15,6 +15,7 @@ class ParticleSystem;
 namespace game {
 
 class FartDieBehavior;
+class CoinCollisionDetector;
 
 /// Hides one coin with some of the level's rivals and throws it out when
 /// the rival is knocked out. The knock-out that wins the level ends play
@@ -34,8 +35,16 @@ class CoinGenerator : public engine::Behaviour {
   std::size_t pairCount() const { return targets.size(); }
 
  private:
+  struct Shown {
+    engine::Ref<CoinCollisionDetector> coin;
+    long long frame;
+  };
+
   std::vector<engine::Ref<FartDieBehavior>> targets;
   std::vector<engine::Ref<engine::Rigidbody>> coinRigidbodies;
+  /// Coins shown in this frame or the last: the knock-out that wins the level
+  /// shows its coin in a physics step before the frame's judgement ends play.
+  std::vector<Shown> fresh_;
 };
 
 /// On each coin: collectable once slow motion is over; the player's touch pays its value.

@@ -78,6 +78,35 @@ TEST_F(RewardTest, TheKnockOutThatWinsTheLevelPaysItsCoinAtOnce) {
   EXPECT_EQ(generator.pairCount(), 0u);
 }
 
+// In the game the rival goes down in a physics step and the frame's judgement
+// then ends play: the coin shown in that step is paid at the next one, while
+// one shown frames before the win is left to the player.
+TEST_F(RewardTest, TheCoinShownJustBeforeTheWinIsPaidOneShownEarlierIsNot) {
+  auto& generator = Object("Coins").AddComponent<CoinGenerator>();
+  auto coinOf = [&](FartDieBehavior& rival) -> engine::Rigidbody& {
+    engine::Rigidbody& coin = MakeCoin();
+    auto& detector = coin.gameObject().AddComponent<CoinCollisionDetector>();
+    detector.myRigidbody = &coin;
+    generator.AddPair(&rival, &coin);
+    return coin;
+  };
+  FartDieBehavior& early = MakeRival({-2, 0, 0});
+  FartDieBehavior& last = MakeRival({2, 0, 0});
+  engine::Rigidbody& earlyCoin = coinOf(early);
+  engine::Rigidbody& lastCoin = coinOf(last);
+  early.DoFartBehavior({-3, 1, 0});
+  generator.ManualFixedUpdate();
+  Frames(3);
+  last.DoFartBehavior({3, 1, 0});
+  generator.ManualFixedUpdate();
+  EXPECT_FALSE(lastCoin.isKinematic) << "still in play";
+  gameState = GameManager::GameState::Complete;
+  Frames(1);
+  generator.ManualFixedUpdate();
+  EXPECT_TRUE(lastCoin.isKinematic) << "the winning knock-out's coin is taken";
+  EXPECT_FALSE(earlyCoin.isKinematic) << "a coin the player left lying stays unpaid";
+}
+
 /// A released coin whose player is five units away.
 struct HomingCase {
   const char* name;
