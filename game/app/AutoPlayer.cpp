@@ -250,6 +250,13 @@ void AutoPlayer::HoldAndDrag(const Sight& sight, double now) {
   float ahead = d.x - sight.velocity.x * 0.3f;
   // Over the goal, or heading there: let go and drop onto it.
   if (std::fabs(ahead) < 0.9f && d.y < -0.3f) {
+    // Come down there and still not through (beside a toilet, or in its bowl before the
+    // lid opened): a person hops up and comes down on it again.
+    if (!finger_.down() && sight.resting() && now - finger_.releasedAt() > kHopAgainAfterSeconds) {
+      finger_.AimAt(ToScreen(sight.player + Vector3(0, 2.5f, 0)));
+      finger_.TryPress(now);
+      return;
+    }
     finger_.TryRelease(now);
     return;
   }

@@ -22,6 +22,8 @@ class AutoPlayer : public engine::Behaviour {
   /// A level not finished in this time is started again. Longer than a
   /// playthrough's try, which gives a level up first when one is running.
   static constexpr double kRestartAfterSeconds = 90;
+  /// How long a character may rest where it was let go before a person tries again.
+  static constexpr double kHopAgainAfterSeconds = 2.0;
 
  private:
   void Shop(double now);
