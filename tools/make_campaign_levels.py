@@ -237,7 +237,7 @@ LEVELS = [
                                                       block("Chimney", (-0.2, 4), (1, 8, 4)), rival("Rival", -3.5, delay=3)]),
     # No post in the way: a cup that sticks to a post while a strong fart pushes on tears the body apart.
     pad_level("25_RubberCup", (-5, 0), 4, 3.0, width=3.5, player_set=CUP),
-    stage("26_Bystanders", (-7, 0), (5, 1.3), clear=[cubicle("Cubicle", 5)],
+    stage("26_Bystanders", (-7, 0), (5, 1), clear=[toilet("Toilet", 5)],
           gameover=[boxer("Boxer", 0.5, facing=1)],
           gimics=[bystander("Sparring", 1.7), bystander("Onlooker", -2.5), block("Bridge", (1.5, 3.5), (4, 0.6, 4))]),
     # --- Combinations.
@@ -286,11 +286,11 @@ LEVELS = [
           gameover=[nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 3.2, reach=2.0)],
           gimics=[rival("Guard", -2, delay=3), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
     # The burger waits off the way: fever on top of the upgrades is a wild ride, taken by choice.
-    pad_level("40_CupTower", (-5, 0), 4.5, 6.5, gimics=[block("Tower", (-0.5, 2.5), (1.2, 5, 4)),
+    pad_level("40_CupTower", (-5, 0), 4.5, 6.5, gimics=[block("Tower", (1.8, 2.5), (1.2, 5, 4)),
                                                          burger("Burger", -6.5, 5.5), rival("Rival", -3.5, delay=4.5)],
               player_set=CUP, gravity=11.0),
-    # Both finales start further from the wall's end: the tap that starts a level is already a fart,
-    # and with the upgrades it carries the character a good 7 m along the ground.
+    # Both finales start further back: the tap that starts a level is already a fart, and with
+    # the upgrades it slides the character a good 7 m along the ground.
     stage("41_Everything", (-9, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
           gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 1.0), cannon("Cannon", -11, 8.5, interval=2.5)],
           gimics=[block("Plinth", (5, 2), (2.5, 4, 4)), rival("GuardA", -5.5, delay=3), rival("GuardB", -2.5, delay=5),
