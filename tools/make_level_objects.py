@@ -327,8 +327,9 @@ CHARACTERS = {
         [{"name": "FartSound", "components": [sound(["fart_short", "fart_squeak", "fart_wet"], -8)]}, KNOCKOUT],
         {"Ragdoll/Spine": {"children": [{"template": "Effects/RivalFart", "name": "FartCloud",
                                          "position": v(0, -0.2, -0.05)}]},
-         # Loosely pinned, so its farts can lift it off its feet.
-         ".": {"ActiveRagdoll": {"pinWeight": 0.15}}},
+         # Pinned in its pose where it stands, the skeleton carried with the
+         # body; its first push lets go of the pin so the farts can lift it.
+         ".": {"ActiveRagdoll": {"followRoot": "Animated"}}},
         "A rival farter: flies at the player; knocked out by the player's fart.", features=SPIKES),
     "Bystander": humanoid(
         "Bystander", "Mob", "#f2a65a",
@@ -703,8 +704,7 @@ def player_dust(player):
     player["children"] = [c for c in player["children"] if c.get("name") != "Dust"] + [
         {"name": "Dust", "components": [own_seed(DUST, 7)]}]
     player["components"] = [c for c in player["components"] if c["type"] != "LandingDust"] + [
-        {"type": "LandingDust", "dust": "Dust:ParticleSystem",
-         "detectors": ["Ragdoll/LeftFoot:LandDetector", "Ragdoll/RightFoot:LandDetector", "Ragdoll/Hips:LandDetector"]}]
+        {"type": "LandingDust", "dust": "Dust:ParticleSystem"}]
 
 
 write("Effects", "Confetti", confetti())

@@ -7,6 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ragdoll/ActiveRagdoll.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/content/FartDieBehavior.h"
@@ -52,7 +53,14 @@ void FartCPUMover::ManualStart() {
   engine::Animator* anim = animator.Get();
   if (!anim || !anim->GetBoneTransform(engine::HumanBodyBones::Head)) engine::Log::Error("HeadArmatureNotFound");
   for (auto& body : allRigidbodies) body->isKinematic = false;
-  if (anim) anim->SetEnabled(false);
+  if (anim) {
+    // Switched off before it ever ran, the animator would leave the skeleton
+    // in its rest pose, arms out, and the ragdoll would hold that pose until
+    // its first push: it poses the skeleton once first.
+    anim->Advance(0);
+    anim->SetEnabled(false);
+  }
+  ragdoll_ = GetComponent<engine::ActiveRagdoll>();
 
   pushAsAcceleration_ = LevelServices::FixedTimeStepDivisor() == 60;
   const char* path = pushAsAcceleration_ ? kParameters60 : kParametersOther;
@@ -118,6 +126,9 @@ void FartCPUMover::Fart() {
   }
   if (myState_ != CPUState::Farting) return;
   EmitterOn();
+  // Until now the pin held the rival up in its pose; in flight its muscles
+  // alone keep its shape, and the pin would hold it where it stood.
+  if (auto* ragdoll = ragdoll_.Get()) ragdoll->pinWeight = 0;
   if (!followTarget) {
     PlayerMain* player = LevelServices::Player();
     if (player && player->spineRigidbody) followTarget = &player->spineRigidbody->transform();

@@ -8,6 +8,7 @@
 #include "game/player/PlayerParameter.h"
 
 namespace engine {
+class ActiveRagdoll;
 class Animator;
 class ParticleSystem;
 class Rigidbody;
@@ -69,6 +70,7 @@ class FartCPUMover : public engine::Behaviour, public IManualStart, public IManu
 
   CPUState myState_ = CPUState::Wait;
   bool pushAsAcceleration_ = false;
+  engine::Ref<engine::ActiveRagdoll> ragdoll_;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/particles/ParticleSystem.h"
+#include "game/player/PlayerMain.h"
 #include "game/player/Sensors.h"
 
 namespace game {
@@ -14,10 +15,12 @@ void LandingDust::Update() {
   if (!emitter) return;
   const double now = engine::Time::time();
   if (now - lastPuff_ < interval) return;
-  for (auto& detector : detectors) {
+  PlayerMain* player = GetComponent<PlayerMain>();
+  if (!player) return;
+  for (auto& detector : player->_landDetectors) {
     LandDetector* sensor = detector.Get();
     if (!sensor || !sensor->isLanded()) continue;
-    emitter->transform().SetPosition(sensor->transform().position());
+    emitter->transform().SetPosition(sensor->landingPoint());
     emitter->Emit(puffs);
     lastPuff_ = now;
     return;

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 
@@ -27,14 +29,21 @@ class ItemDetector : public engine::Behaviour {
 class LandDetector : public engine::Behaviour {
  public:
   bool isLanded() const { return isLanded_; }
-  bool isOnGround() const { return groundContacts_ > 0; }
+  /// A ground that was switched off, disabled or destroyed no longer counts,
+  /// whether or not its parting reached this sensor.
+  bool isOnGround() const;
+  /// Where the last landing touched the ground.
+  engine::Vector3 landingPoint() const { return landingPoint_; }
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnCollisionExit(const engine::Collision& collision) override;
+  void OnDisable() override;
 
  private:
   engine::Routine LowerNextFrame();
   bool isLanded_ = false;
-  int groundContacts_ = 0;
+  engine::Vector3 landingPoint_{0.0f};
+  /// One entry per touching ground collider, as the contacts began.
+  std::vector<engine::Ref<engine::Collider>> grounds_;
 };
 
 }  // namespace game
