@@ -245,6 +245,14 @@ void AutoPlayer::Play(const Sight& sight, double now) {
 }
 
 void AutoPlayer::HoldAndDrag(const Sight& sight, double now) {
+  // Held on and going nowhere (the rubber cup stuck to a wall): a person lets go.
+  bool still = finger_.down() && glm::length(sight.velocity) < 0.3f;
+  if (!still) heldStillSince_.reset();
+  else if (!heldStillSince_) heldStillSince_ = now;
+  else if (now - *heldStillSince_ > kLetGoWhenStuckSeconds && finger_.TryRelease(now)) {
+    heldStillSince_.reset();
+    return;
+  }
   Vector3 d = sight.target() - sight.player;
   // Where the character will be by the time a change of mind takes effect.
   float ahead = d.x - sight.velocity.x * 0.3f;

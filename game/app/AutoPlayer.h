@@ -24,6 +24,8 @@ class AutoPlayer : public engine::Behaviour {
   static constexpr double kRestartAfterSeconds = 90;
   /// How long a character may rest where it was let go before a person tries again.
   static constexpr double kHopAgainAfterSeconds = 2.0;
+  /// How long a person holds on while the character does not move at all before letting go.
+  static constexpr double kLetGoWhenStuckSeconds = 1.5;
 
  private:
   void Shop(double now);
@@ -60,6 +62,8 @@ class AutoPlayer : public engine::Behaviour {
   float throwGain_ = 1.0f;
   /// Where the finger waits between gestures, and the last time the rolling character moved toward the goal.
   double lastProgress_ = 0;
+  /// Since when the finger has held on with the character standing still (stuck by the rubber cup).
+  std::optional<double> heldStillSince_;
 };
 
 }  // namespace game

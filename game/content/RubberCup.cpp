@@ -70,6 +70,10 @@ void RubberCup::LateUpdate() {
   for (std::size_t i = 0; i < upper.size() && i < upperRigidbodyPositions.size(); ++i) {
     if (auto* body = upper[i].Get()) {
       body->transform().SetPositionAndRotation(upperRigidbodyPositions[i], upperRigidbodyRotations[i]);
+      // A held body is still: the pushes of the hold would otherwise gather into a
+      // speed that shoots the character off when the finger lets go.
+      body->SetVelocity(engine::Vector3(0.0f));
+      body->SetAngularVelocity(engine::Vector3(0.0f));
     }
   }
 }

@@ -212,6 +212,21 @@ TEST_F(RubberCupTest, SticksToAWallWhileHeldAndLetsGoOnRelease) {
   EXPECT_FALSE(cup->isStuck());
 }
 
+TEST_F(RubberCupTest, TheHoldsPushesDoNotShootTheCharacterOffAtRelease) {
+  input = InputProvider::InputType::MouseHold;
+  cup->OnCollisionEnter(Touch(wall->gameObject(), wall, {2.5f, 1.6f, 0}));
+  ASSERT_TRUE(cup->isStuck());
+  engine::Rigidbody& spine = *player->spineRigidbody;
+  for (int frame = 0; frame < 30; ++frame) {
+    spine.AddForce(engine::Vector3(0, 400, 0), engine::ForceMode::Force);
+    Frames(1);
+  }
+  input = InputProvider::InputType::MouseUp;
+  Frames(1);
+  ASSERT_FALSE(cup->isStuck());
+  EXPECT_LT(glm::length(spine.velocity()), 1.0f) << "half a second of pushes let loose at once";
+}
+
 TEST_F(RubberCupTest, ContactsNearerThanTheCupItselfAreIgnored) {
   input = InputProvider::InputType::MouseHold;
   engine::Vector3 head = player->UpperRigidbodies()[2]->position();
