@@ -147,6 +147,14 @@ def cannon_clearing(name, x, y, interval=1.5, lifetime=7.0):
                  set={".": {"Cannon": {"fireInterval": interval, "ballLifetime": lifetime}}})
 
 
+def close_runner(name, x, y=0.0, speed=1.5, keep=1.0):
+    """A runner that closes in to `keep` from the player's chest, within reach of a fart; the
+    template's 2.5 m leaves a pack hovering just out of the cloud's reach."""
+    node = runner(name, x, y, speed)
+    node["set"]["."]["RunToTarget"]["keepDistance"] = keep
+    return node
+
+
 CUP = {"Player/Ragdoll/Head": {"children": [place("LevelObjects/RubberCup", "RubberCup", (0, 0.12))]}}
 
 
@@ -232,16 +240,19 @@ LEVELS = [
     stage("23_Torches", (-5, 0), (4, 4), clear=[rival("RivalA", -0.5, delay=3), rival("RivalB", 4, 3.0, delay=5)],
           gimics=[torch("TorchA", -3), torch("TorchB", 1.5), torch("TorchC", 4, 3.0),
                   block("Balcony", (4, 1.5), (3, 3, 4))], see=[(-0.5, 1)]),
-    pad_level("24_Updraft", (-5, 0), 4, 9.0, gimics=[updraft("Updraft", -1.5, 4.5, size=(2.5, 9, 3), force=500),
-                                                      block("Chimney", (1, 4), (1, 8, 4)), rival("Rival", -3.5, delay=3)]),
-    pad_level("25_RubberCup", (-5, 0), 4, 3.0, width=3.5, gimics=[block("Post", (-0.5, 1), (0.8, 2, 4))], player_set=CUP),
-    stage("26_Bystanders", (-5, 0), (5, 1.3), clear=[cubicle("Cubicle", 5)],
-          gameover=[boxer("Boxer", 0.5, facing=1), spikes("Spikes", 3)],
+    # The chimney stands well clear of the pillar: a slot between them is a pit a falling character sticks in.
+    pad_level("24_Updraft", (-5, 0), 4, 9.0, gimics=[updraft("Updraft", -2.2, 4.5, size=(2.5, 9, 3), force=500),
+                                                      block("Chimney", (-0.2, 4), (1, 8, 4)), rival("Rival", -3.5, delay=3)]),
+    # No post in the way: a cup that sticks to a post while a strong fart pushes on tears the body apart.
+    pad_level("25_RubberCup", (-5, 0), 4, 3.0, width=3.5, player_set=CUP),
+    stage("26_Bystanders", (-7, 0), (5, 1), clear=[toilet("Toilet", 5)],
+          gameover=[boxer("Boxer", 0.5, facing=1)],
           gimics=[bystander("Sparring", 1.7), bystander("Onlooker", -2.5), block("Bridge", (1.5, 3.5), (4, 0.6, 4))]),
     # --- Combinations.
-    stage("27_GuardAndSpikes", (-6, 0), (5, 3.5), clear=[toilet("Toilet", 5, 2.5, guards=["Guard"])],
-          gameover=[spikes("SpikesA", -0.5), spikes("SpikesB", 1.1)],
-          gimics=[block("Plinth", (5, 1.25), (2.5, 2.5, 4)), rival("Guard", -2.5, delay=3)]),
+    # The spikes lie beyond the slide of the tap that starts the level.
+    stage("27_GuardAndSpikes", (-8, 0), (5, 3.5), clear=[toilet("Toilet", 5, 2.5, guards=["Guard"])],
+          gameover=[spikes("SpikesA", 1.3), spikes("SpikesB", 2.9)],
+          gimics=[block("Plinth", (5, 1.25), (2.5, 2.5, 4)), rival("Guard", -4.5, delay=3)]),
     pad_level("28_SharkAndBurger", (-6, 0), 5, 6.0,
               gameover=[shark("Shark", -11, 5, width=3, height=3, lap=6)], see=[(-10, 7)],
               gimics=[burger("Burger", -4.5, 2), rival("RivalA", -3, delay=3), rival("RivalB", 2, delay=4)]),
@@ -254,17 +265,17 @@ LEVELS = [
     stage("31_KisserCrates", (-5, 0), (5, 1), clear=[toilet("Toilet", 5)],
           gameover=[kisser("Kisser", 1.5, reach=3.0)],
           gimics=[crate("Crate1", -0.5), crate("Crate2", -0.5, 0.8), crate("Crate3", 0.5)]),
+    # The cannon fires over the pad: a flight that goes too high meets its balls.
     pad_level("32_CannonBounce", (-5, 0), 5, 8.0,
-              gameover=[cannon("Cannon", -11, 4.5, interval=1.5)],
-              gimics=[bouncer("Bouncer", -1, 0.2, force=4.5), block("CannonShelf", (-11, 4), (1.6, 0.4, 3))],
-              see=[(-10.5, 5)]),
-    stage("33_RunnerPack", (-5, 0), (3, 1), clear=[runner("RunnerA", 0), runner("RunnerB", 3, speed=2),
-                                                  runner("RunnerC", 5.5, speed=2.5)],
+              gameover=[cannon("Cannon", -11, 11, interval=1.5)],
+              gimics=[bouncer("Bouncer", -1, 0.2, force=4.5), block("CannonShelf", (-11, 10.5), (1.6, 0.4, 3))],
+              see=[(-10.5, 11.5)]),
+    stage("33_RunnerPack", (-5, 0), (3, 1), clear=[close_runner("RunnerA", 0), close_runner("RunnerB", 3, speed=2),
+                                                  close_runner("RunnerC", 5.5, speed=2.5)],
           gimics=[chain("Chain", 1.5, 7), block("Beam", (1.5, 7.2), (3, 0.4, 4))], see=[(5.5, 1)]),
     pad_level("34_GloveStairs", (-6, 0), 5.5, 7.0,
-              gameover=[glove_box("GloveLow", -4, 3.0, facing=1, interval=2.2, delay=2.0),
-                        glove_box("GloveHigh", 9, 7.5, facing=-1, interval=2.6, delay=1.3)],
-              gimics=[block("Step1", (-1.5, 1.25), (2.5, 2.5, 4)), block("Step2", (2, 2.5), (2, 5, 4))],
+              gameover=[glove_box("GloveHigh", 9, 7.5, facing=-1, interval=2.6, delay=1.3)],
+              gimics=[block("Step1", (-1, 1.25), (2, 2.5, 4)), block("Step2", (2, 2.5), (4, 5, 4))],
               see=[(9, 7.5)]),
     # --- The last stretch: higher, heavier and more crowded; upgrades make these easier.
     pad_level("35_Skyward", (-5, 0), 4.5, 10.0, gimics=[block("Wall", (0, 3.5), (1.2, 7, 4)),
@@ -275,28 +286,30 @@ LEVELS = [
           gimics=[block("Perch", (5, 1.5), (2.5, 3, 4)), torch("Torch", -3.5)], see=[(-1.5, 1)]),
     stage("37_HighThrone", (-5, 0), (4.5, 8), clear=[toilet("Toilet", 4.5, 7.0, guards=["GuardA", "GuardB"])],
           gimics=[block("Throne", (4.5, 3.5), (2.5, 7, 4)), rival("GuardA", -1.5, delay=3),
-                  rival("GuardB", 1.5, 4.0, delay=5), block("Ledge", (1.5, 3.7), (2, 0.6, 4))], gravity=13.0),
+                  rival("GuardB", 2.25, 3.7, delay=5), block("Ledge", (2.25, 1.85), (2, 3.7, 4))], gravity=13.0),
     pad_level("38_SharkTank", (-6, 0), 5, 4.0,
-              gameover=[shark("SharkLow", -1.5, 0.6, width=4, height=2, lap=6), shark("SharkBack", -11, 4, width=3, height=3, lap=5),
+              gameover=[shark("SharkLow", 1.0, 0.6, width=1.8, height=2, lap=6), shark("SharkBack", -11, 4, width=3, height=3, lap=5),
                         spikes("Spikes", 3)],
               see=[(-10, 6)]),
     stage("39_Gauntlet", (-5, 0), (5, 1), clear=[toilet("Toilet", 5, guards=["Guard"])],
-          gameover=[jet("Jet", 9.5, 0.1), nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 2.5, reach=2.5)],
-          gimics=[rival("Guard", 0, delay=4), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
+          gameover=[nozzle("Nozzle", 1.5, 7.1, delay=0.8), kisser("Kisser", 3.2, reach=2.0)],
+          gimics=[rival("Guard", -2, delay=3), block("Beam", (1.5, 7.7), (3, 0.6, 4))], see=[(1.5, 8)]),
     # The burger waits off the way: fever on top of the upgrades is a wild ride, taken by choice.
-    pad_level("40_CupTower", (-5, 0), 4.5, 6.5, gimics=[block("Tower", (1, 2.5), (1.2, 5, 4)),
+    pad_level("40_CupTower", (-5, 0), 4.5, 6.5, gimics=[block("Tower", (1.8, 2.5), (1.2, 5, 4)),
                                                          burger("Burger", -6.5, 5.5), rival("Rival", -3.5, delay=4.5)],
               player_set=CUP, gravity=11.0),
-    stage("41_Everything", (-6, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
-          gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 2.2), cannon("Cannon", -11, 6.5, interval=2.5)],
-          gimics=[block("Plinth", (5, 2), (2.5, 4, 4)), rival("GuardA", -3, delay=3), rival("GuardB", 2.5, delay=5),
+    # Both finales start further back: the tap that starts a level is already a fart, and with
+    # the upgrades it slides the character a good 7 m along the ground.
+    stage("41_Everything", (-9, 0), (5, 5), clear=[toilet("Toilet", 5, 4.0, guards=["GuardA"])],
+          gameover=[boxer("Boxer", -0.5, facing=-1), spikes("Spikes", 1.0), cannon("Cannon", -11, 8.5, interval=2.5)],
+          gimics=[block("Plinth", (5, 2), (2.5, 4, 4)), rival("GuardA", -5.5, delay=3), rival("GuardB", -2.5, delay=5),
                   bouncer("Bouncer", 2.5, 4.7), block("BouncerStand", (2.5, 2.25), (1.4, 4.5, 3)),
-                  block("CannonShelf", (-11, 6), (1.6, 0.4, 3)), chain("Chain", 0.5, 13.5)], see=[(-10.5, 7)]),
-    pad_level("42_Summit", (-6, 0), 5, 11.0,
-              gameover=[glove_box("Glove", 9.5, 8.5, facing=-1, interval=3.0), jet("Jet", 0.5, 0.1)],
+                  block("CannonShelf", (-11, 8), (1.6, 0.4, 3)), chain("Chain", 0.5, 13.5)], see=[(-10.5, 9)]),
+    pad_level("42_Summit", (-9, 0), 5, 11.0,
+              gameover=[jet("Jet", 7.5, 0.1)],
               gimics=[block("Step1", (-3, 2.5), (2.5, 0.6, 4)), block("Step2", (1, 6.5), (2.5, 0.6, 4)),
                       updraft("Updraft", -6, 7, size=(2.5, 6, 3), force=400), rival("Rival", 3, delay=4)],
-              gravity=14.5, see=[(9.5, 8.5)]),
+              gravity=14.5, see=[(7.5, 1)]),
 ]
 
 # Characters a fart knocks out: each may carry one coin.

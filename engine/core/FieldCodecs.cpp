@@ -13,7 +13,6 @@ namespace json {
 bool IsNull(const Json& value) { return value.is_null(); }
 bool IsString(const Json& value) { return value.is_string(); }
 bool IsObject(const Json& value) { return value.is_object(); }
-bool IsArray(const Json& value) { return value.is_array(); }
 std::string String(const Json& value) { return value.get<std::string>(); }
 void SetNull(Json& out) { out = nullptr; }
 void SetString(Json& out, const std::string& text) { out = text; }
@@ -24,8 +23,6 @@ const Json* Find(const Json& value, const char* key) {
   return it == value.end() ? nullptr : &*it;
 }
 Json& Member(Json& object, const std::string& key) { return object[key]; }
-std::size_t Size(const Json& value) { return value.size(); }
-const Json& Element(const Json& list, std::size_t index) { return list[index]; }
 Json& Append(Json& list) {
   list.push_back(Json());
   return list.back();

@@ -102,7 +102,6 @@ namespace json {
 bool IsNull(const Json& value);
 bool IsString(const Json& value);
 bool IsObject(const Json& value);
-bool IsArray(const Json& value);
 std::string String(const Json& value);
 void SetNull(Json& out);
 void SetString(Json& out, const std::string& text);
@@ -114,8 +113,6 @@ void MakeArray(Json& out);
 const Json* Find(const Json& value, const char* key);
 /// The member named `key`, added as null when missing.
 Json& Member(Json& object, const std::string& key);
-std::size_t Size(const Json& value);
-const Json& Element(const Json& list, std::size_t index);
 /// Appends a null element and returns it.
 Json& Append(Json& list);
 void ForEachMember(const Json& object, const std::function<void(const std::string& key, const Json& value)>& visit);

@@ -49,10 +49,18 @@ bool Sight::Dangerous(float x) const {
   return false;
 }
 
+namespace {
+/// How far to either side a climb drifts before a person would stop for what hangs above.
+constexpr float kRoofReach = 2.5f;
+}  // namespace
+
 std::optional<float> Sight::DangerAbove() const {
   std::optional<float> lowest;
   for (const engine::Bounds& b : dangers) {
-    if (b.min().y > player.y + 1.0f && (!lowest || b.min().y < *lowest)) lowest = b.min().y;
+    // Only what a climb from here could fly into: a standing boxer's head across the
+    // level is no roof over a character lying on the ground.
+    bool over = b.max().x > player.x - kRoofReach && b.min().x < player.x + kRoofReach;
+    if (over && b.min().y > player.y + 1.0f && (!lowest || b.min().y < *lowest)) lowest = b.min().y;
   }
   return lowest;
 }

@@ -4,6 +4,7 @@
 #include "engine/platform/Screen.h"
 #include "game/app/AutoFinger.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/AutoSight.h"
 #include "game/app/Playthrough.h"
 #include "support/GameFixture.h"
 
@@ -28,6 +29,19 @@ class AutoFingerTest : public ::testing::Test {
   engine::Screen::State saved_;
   AutoFinger finger_;
 };
+
+TEST(AutoSightTest, OnlyAHazardOverTheCharacterIsARoof) {
+  Sight sight;
+  sight.player = {0, 1, 0};
+  auto hazardAt = [](float x, float bottom) { return engine::Bounds({x, bottom + 0.5f, 0}, {1, 1, 1}); };
+  sight.dangers = {hazardAt(8, 2.5f)};
+  EXPECT_FALSE(sight.DangerAbove()) << "a standing boxer's head across the level stopped the climb";
+  sight.dangers.push_back(hazardAt(1.5f, 6));
+  ASSERT_TRUE(sight.DangerAbove());
+  EXPECT_FLOAT_EQ(*sight.DangerAbove(), 6);
+  sight.dangers.push_back(hazardAt(-0.5f, 0.5f));
+  EXPECT_FLOAT_EQ(*sight.DangerAbove(), 6) << "a hazard beside the character, not above it";
+}
 
 TEST_F(AutoFingerTest, PressesNoMoreThanFiveTimesASecondAndEachTapLasts) {
   ASSERT_TRUE(finger_.TryPress(0.0));

@@ -5,7 +5,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/particles/ParticleSystem.h"
@@ -14,6 +13,7 @@
 #include "game/player/LandingDust.h"
 #include "game/player/PlayerMain.h"
 #include "game/player/Sensors.h"
+#include "support/Clock.h"
 #include "support/HeadlessConfig.h"
 
 namespace game {
@@ -26,7 +26,7 @@ class LandDetectorTest : public ::testing::Test {
  public:
   void SetUp() override {
     engine_ = std::make_unique<engine::Engine>(testsupport::HeadlessConfig("sensors-test"));
-    engine::Time::SetFixedDeltaTime(kStep);
+    testsupport::Clock::SetFixedDeltaTime(kStep);
     engine_->AddSystem<engine::PhysicsSystem>();
     engine::InstallParticles(*engine_);
     ground = &scene().CreateGameObject("Ground");
