@@ -53,7 +53,11 @@ void ToiletGoal::OpenLid() {
   }
 }
 
-void ToiletGoal::OnTriggerEnter(engine::Collider& other) {
+void ToiletGoal::OnTriggerEnter(engine::Collider& other) { TakeInIfPlayer(other); }
+
+void ToiletGoal::OnTriggerStay(engine::Collider& other) { TakeInIfPlayer(other); }
+
+void ToiletGoal::TakeInIfPlayer(engine::Collider& other) {
   if (!LevelServices::IsPlaying() || _toiletState != ToiletState::WaitingPlayer) return;
   PlayerMain* player = LevelServices::Player();
   if (!player || !player->spineRigidbody) return;

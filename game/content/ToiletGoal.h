@@ -44,6 +44,9 @@ class ToiletGoal : public engine::Behaviour, public GameClearFlag, public IManua
   void ManualUpdate() override;
   bool isCompleted() const override { return _toiletState == ToiletState::PlayerGoal; }
   void OnTriggerEnter(engine::Collider& other) override;
+  /// A player who landed in the bowl while the lid was still shut is taken
+  /// in once it opens, without having to hop out and back in.
+  void OnTriggerStay(engine::Collider& other) override;
 
   ToiletState toiletState() const { return _toiletState; }
   /// The lid's local X angle as this toilet last set it.
@@ -51,6 +54,7 @@ class ToiletGoal : public engine::Behaviour, public GameClearFlag, public IManua
 
  private:
   void SetLid(float x);
+  void TakeInIfPlayer(engine::Collider& other);
 
   ToiletState _toiletState = ToiletState::Idle;
   // Kept here rather than read back from the lid: Euler angles read back from

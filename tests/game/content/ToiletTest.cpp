@@ -109,6 +109,23 @@ TEST_F(ToiletTest, TakesThePlayerInOnlyWhenOpenAndPlaying) {
   EXPECT_NEAR(glm::distance(chest, toilet.transform().position()), 0.0f, 0.05f);
 }
 
+TEST_F(ToiletTest, APlayerAlreadyInTheBowlIsTakenInOnceTheLidOpens) {
+  ToiletGoal& toilet = MakeToilet(1);
+  // The spine rests inside the bowl trigger from the first step on.
+  MakePlayer({3, -1, 0});
+  Frames(3);
+  EXPECT_FALSE(toilet.isCompleted()) << "the guard is still up";
+  toilet._fartDieBehaviors[0]->DoFartBehavior({0, 0, 0});
+  for (int i = 0; i < 600 && toilet.toiletState() == ToiletState::Idle; ++i) Frames(1);
+  while (toilet.toiletState() == ToiletState::OpeningLid) {
+    EXPECT_FALSE(toilet.isCompleted()) << "not before the lid is fully open";
+    Frames(1);
+  }
+  Frames(1);
+  EXPECT_TRUE(toilet.isCompleted());
+  EXPECT_EQ(player->playerState(), PlayerMain::PlayerState::Clear);
+}
+
 TEST_F(ToiletTest, AnyRagdollPartClosesTheCubicleDoor) {
   auto& root = Object("Cubicle", {0, 0, 0});
   auto& cubicle = root.AddComponent<Toilet>();
