@@ -110,8 +110,12 @@ def jet(name, x, y, angle=0):
     return place("LevelObjects/HazardEmitter", name, (x, y), rotation={"x": 0, "y": 0, "z": angle})
 
 
-def cannon(name, x, y, interval=1.5):
-    return place("LevelObjects/Cannon", name, (x, y), set={".": {"Cannon": {"fireInterval": interval}}})
+def cannon(name, x, y, interval=1.5, lifetime=None):
+    """`lifetime`: seconds a ball flies before it goes; None keeps the template's."""
+    settings = {"fireInterval": interval}
+    if lifetime is not None:
+        settings["ballLifetime"] = lifetime
+    return place("LevelObjects/Cannon", name, (x, y), set={".": {"Cannon": settings}})
 
 
 def burger(name, x, y):
@@ -139,12 +143,6 @@ def updraft(name, x, y, size=(2.5, 6, 3), force=600):
     return place("LevelObjects/PullZone", name, (x, y), scale={"x": size[0], "y": size[1], "z": size[2]},
                  set={".": {"PullPlayerToTarget": {"pullForce": force}},
                       "Target": {"position": {"x": 0, "y": 0.5, "z": 0}}})
-
-
-def cannon_clearing(name, x, y, interval=1.5, lifetime=7.0):
-    """A cannon whose balls go after `lifetime` seconds instead of stacking against what stops them."""
-    return place("LevelObjects/Cannon", name, (x, y),
-                 set={".": {"Cannon": {"fireInterval": interval, "ballLifetime": lifetime}}})
 
 
 def close_runner(name, x, y=0.0, speed=1.5, keep=1.0):
@@ -219,7 +217,7 @@ LEVELS = [
               gimics=[block("Beam", (0, 8.7), (6, 0.6, 4)), rival("Rival", -2, delay=3)], see=[(0, 9)]),
     pad_level("17_Jet", (-5, 0), 3, 1.5, width=4.0, gameover=[jet("JetBehind", 10, 0.1, angle=0), jet("JetAbove", 11.9, 11, angle=90)],
               see=[(10, 5)]),
-    pad_level("18_Cannon", (-5, 0), 5, 6.0, gameover=[cannon_clearing("Cannon", -11, 3.5, interval=2.0)],
+    pad_level("18_Cannon", (-5, 0), 5, 6.0, gameover=[cannon("Cannon", -11, 3.5, interval=2.0, lifetime=7.0)],
               gimics=[block("CannonShelf", (-11, 3), (1.6, 0.4, 3))], see=[(-10.5, 4)]),
     # --- Fever: a hamburger makes your farts wild until the level ends.
     # The burger hangs low in the way of the first hop, so the fever comes before the climb.
